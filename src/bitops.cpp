@@ -1,0 +1,51 @@
+#include "bitops.h"
+
+#include <iomanip>
+#include <iostream>
+
+namespace {
+constexpr int kHighestVisibleBit = 20;
+constexpr int kGrayBits = 20;
+}  // namespace
+
+int setBit(int* word, int position, bool value) {
+    // Unsigned arithmetic: shifting 1 into bit 31 of a signed int is undefined before C++20.
+    const unsigned mask = 1u << position;
+    const unsigned bits = static_cast<unsigned>(*word);
+    *word = static_cast<int>(value ? (bits | mask) : (bits & ~mask));
+    return *word;
+}
+
+bool isBitSet(int word, int position) {
+    if (position > kHighestVisibleBit) {
+        return false;
+    }
+    return ((static_cast<unsigned>(word) >> position) & 1u) != 0;
+}
+
+int encodeGray(int value) {
+    return value ^ (value >> 1);
+}
+
+int decodeGray(int code) {
+    int value = 0;
+    for (int n = kGrayBits - 1; n >= 0; --n) {
+        setBit(&value, n, isBitSet(value, n + 1) != isBitSet(code, n));
+    }
+    return value;
+}
+
+int invertBits(int* word) {
+    for (int i = 0; i < 32; ++i) {
+        setBit(word, i, !isBitSet(*word, i));
+    }
+    return *word;
+}
+
+void printBits(int word) {
+    std::cout << std::setw(12) << word << ": ";
+    for (int position = kGrayBits - 1; position >= 0; --position) {
+        std::cout << (isBitSet(word, position) ? '1' : '0');
+    }
+    std::cout << std::endl;
+}

@@ -1,0 +1,132 @@
+#include "main.h"
+
+#include <iostream>
+#include <new>
+
+#include "operators.h"
+
+int welche_funktion = 0;
+
+namespace {
+constexpr int kPresetPopulation = 200;
+constexpr int kPresetOffspring = 100;
+constexpr int kPresetGenerations = 40;
+constexpr long long kLargestCount = 2147483647;
+
+void print_menu() {
+    std::cout << "Welche Funktion soll minimiert werden?" << std::endl
+              << "0:  2+x/3*sin((3*PI)/105 * x) + y/3*cos((6*PI)/105 * y)" << std::endl
+              << "1:  (x-50.)*(x-50.) + (y-50.)*(y-50.)" << std::endl
+              << "2:  (x-25.)*(x-75.)*(x-50.)*(x-50.)+(y-25.)*(y-75.)*(y-50.)*(y-50.)" << std::endl
+              << "3: Abbrechen" << std::endl;
+}
+
+// Reads a whole number; on failure the variable keeps its value and std::cin stays failed,
+// so every later read fails too. libstdc++ would store 0 or a limit on failure, hence the copy.
+void read_number(int& variable) {
+    int value = 0;
+    if (std::cin >> value) {
+        variable = value;
+    }
+}
+
+void refuse(const char* parameter, long long value, const char* limit) {
+    std::cerr << "Fehler: " << parameter << " ist " << value << ", erlaubt ist " << limit
+              << ". Beende." << std::endl;
+}
+
+// The run divides by N and draws parents modulo N, and the tables hold N + M entries.
+bool parameters_refused(int n, int m, int g) {
+    if (n < 0) {
+        refuse("Groesse der Population", n, "mindestens 0");
+    } else if (m < 0) {
+        refuse("Anzahl der generierten Kinder pro Durchlauf", m, "mindestens 0");
+    } else if (g < 0) {
+        refuse("Anzahl der berechneten Generationen", g, "mindestens 0");
+    } else if (n == 0 && g >= 1) {
+        refuse("Groesse der Population", n, "mindestens 1, wenn Generationen berechnet werden");
+    } else if (static_cast<long long>(n) + m > kLargestCount) {
+        refuse("Groesse der Population plus Anzahl der Kinder", static_cast<long long>(n) + m,
+               "hoechstens 2147483647");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void release_individuals(int** individuals, int count) {
+    if (individuals == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        delete[] individuals[i];
+    }
+    delete[] individuals;
+}
+
+// count pointers, each to its own Individual of two genes; nullptr, with nothing kept, when
+// storage runs out.
+int** allocate_individuals(int count) {
+    int** individuals = new (std::nothrow) int*[count];
+    if (individuals == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < count; ++i) {
+        individuals[i] = new (std::nothrow) int[2];
+        if (individuals[i] == nullptr) {
+            release_individuals(individuals, i);
+            return nullptr;
+        }
+    }
+    return individuals;
+}
+}  // namespace
+
+int run_program() {
+    print_menu();
+    read_number(welche_funktion);
+    if (welche_funktion != 0 && welche_funktion != 1 && welche_funktion != 2) {
+        std::cout << "Abbruch durch Benutzer, Beende." << std::endl;
+        return 0;
+    }
+
+    int n = kPresetPopulation;
+    int m = kPresetOffspring;
+    int g = kPresetGenerations;
+    std::cout << std::endl << "Groesse der Population? ";
+    read_number(n);
+    std::cout << "Anzahl der generierten Kinder pro Durchlauf? ";
+    read_number(m);
+    std::cout << "Anzahl der berechneten Generationen? ";
+    read_number(g);
+    if (parameters_refused(n, m, g)) {
+        return 1;
+    }
+    std::cout << "Starte Berechnung..." << std::endl << std::endl;
+
+    init_operators();
+    // Each allocation is tried only while the ones before it succeeded.
+    int** population = allocate_individuals(n);
+    int** offspring = population ? allocate_individuals(m) : nullptr;
+    int* fitness = offspring ? new (std::nothrow) int[n + m] : nullptr;
+    int* ranks = fitness ? new (std::nothrow) int[n + m] : nullptr;
+    double* history = ranks ? new (std::nothrow) double[g] : nullptr;
+
+    const bool storage_obtained = history != nullptr;
+    if (storage_obtained) {
+        erzeuge_adam_und_eva(population, n);
+    }
+
+    release_individuals(offspring, m);
+    release_individuals(population, n);
+    delete[] fitness;
+    delete[] ranks;
+    delete[] history;
+    if (!storage_obtained) {
+        std::cerr << "Fehler: nicht genug Speicher fuer N = " << n << ", M = " << m << ", G = " << g
+                  << ". Beende." << std::endl;
+        return 1;
+    }
+    std::cin.get();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "program_runner.h"
+
+namespace {
+
+const std::string kMenu =
+    "Welche Funktion soll minimiert werden?\n"
+    "0:  2+x/3*sin((3*PI)/105 * x) + y/3*cos((6*PI)/105 * y)\n"
+    "1:  (x-50.)*(x-50.) + (y-50.)*(y-50.)\n"
+    "2:  (x-25.)*(x-75.)*(x-50.)*(x-50.)+(y-25.)*(y-75.)*(y-50.)*(y-50.)\n"
+    "3: Abbrechen\n";
+const std::string kCancelled = kMenu + "Abbruch durch Benutzer, Beende.\n";
+const std::string kPrompts =
+    "\nGroesse der Population? Anzahl der generierten Kinder pro Durchlauf? "
+    "Anzahl der berechneten Generationen? ";
+const std::string kStart = "Starte Berechnung...\n\n";
+const char* const kPrograms[] = {GAMINIMIZE_PATH, GAMINIMIZE_ASYM_PATH};
+
+class DialogueTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ = make_run_directory();
+        options_.working_directory = directory_;
+    }
+    void TearDown() override {
+        remove_tree(directory_);
+    }
+    ProgramRun run(const std::string& input, const char* program = GAMINIMIZE_PATH) {
+        return run_program_with_input(program, input, options_);
+    }
+    std::vector<std::string> data_files() const {
+        return list_directory(directory_ + "/plots/data");
+    }
+    // The data files of the last run by name, removed so that the next run starts clean.
+    std::map<std::string, std::string> take_data_files() {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : data_files()) {
+            const std::string path = directory_ + "/plots/data/" + name;
+            files[name] = read_file(path);
+            remove_tree(path);
+        }
+        return files;
+    }
+
+    std::string directory_;
+    ProgramOptions options_;
+};
+
+TEST_F(DialogueTest, ChoicesOutsideZeroToTwoCancel) {
+    for (const char* program : kPrograms) {
+        for (const char* choice : {"3\n", "-1\n", "4\n", "99\n", "2147483647\n", "3 50 20 5\n"}) {
+            const ProgramRun result = run(choice, program);
+            EXPECT_EQ(result.out, kCancelled) << program << " choice " << choice;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.exit_status, 0);
+            EXPECT_TRUE(data_files().empty());
+        }
+    }
+}
+
+TEST_F(DialogueTest, CancelDoesNotWaitForAKey) {
+    options_.keep_stdin_open = true;
+    options_.time_limit_seconds = 10;
+    const ProgramRun result = run("3\n");
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, kCancelled);
+}
+
+TEST_F(DialogueTest, AcceptedDialogueLayout) {
+    const ProgramRun result = run("1\n0\n0\n0\n");
+    EXPECT_EQ(result.out.substr(0, kMenu.size() + kPrompts.size() + kStart.size()),
+              kMenu + kPrompts + kStart);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+// Each failed or partial entry must behave exactly as the explicit answers beside it.
+TEST_F(DialogueTest, FailedEntriesKeepTheirValues) {
+    struct Case {
+        const char* input;
+        const char* same_as;
+    };
+    const Case cases[] = {
+        {"x\n", "0\n200\n100\n40\n"},
+        {"", "0\n200\n100\n40\n"},
+        {"1.5\n", "1\n200\n100\n40\n"},
+        {"2147483648\n", "0\n200\n100\n40\n"},
+        {"-2147483649\n", "0\n200\n100\n40\n"},
+        {"1\n12abc\n", "1\n12\n100\n40\n"},
+        {"2\n-\n3\n", "2\n200\n100\n40\n"},
+        {"2\n+\n", "2\n200\n100\n40\n"},
+        {"1\n7\n9999999999\n5\n", "1\n7\n100\n40\n"},
+        {"2 50 20 5", "2\n50\n20\n5\n"},
+        {"\n\n  1\n\n\t3\n 2\n 4\n", "1\n3\n2\n4\n"},
+        {"+1\n+3\n-0\n2\n", "1\n3\n0\n2\n"},
+        {"0\n5\n2\n", "0\n5\n2\n40\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun failed = run(c.input);
+        const std::map<std::string, std::string> failed_files = take_data_files();
+        const ProgramRun explicit_answers = run(c.same_as);
+        EXPECT_EQ(failed.out, explicit_answers.out) << "input: " << c.input;
+        EXPECT_EQ(failed.exit_status, 0) << "input: " << c.input;
+        EXPECT_EQ(failed_files, take_data_files()) << "input: " << c.input;
+    }
+}
+
+TEST_F(DialogueTest, FinalKeyIsTheLineEndAfterTheLastAnswerOrNothingAfterAFailure) {
+    options_.keep_stdin_open = true;
+    options_.time_limit_seconds = 20;
+    for (const char* input : {"1\n3\n1\n2\n", "x", "1\n3\n1\nx"}) {
+        const ProgramRun result = run(input);
+        EXPECT_FALSE(result.timed_out) << "input: " << input;
+        EXPECT_EQ(result.exit_status, 0) << "input: " << input;
+        take_data_files();
+    }
+}
+
+TEST_F(DialogueTest, ParametersTheRunCannotHandleAreRefused) {
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0 -1 5 5", "Fehler: Groesse der Population ist -1, erlaubt ist mindestens 0. Beende.\n"},
+        {"1 -2147483648 5 5",
+         "Fehler: Groesse der Population ist -2147483648, erlaubt ist mindestens 0. Beende.\n"},
+        {"2 5 -1 5",
+         "Fehler: Anzahl der generierten Kinder pro Durchlauf ist -1, erlaubt ist mindestens 0. "
+         "Beende.\n"},
+        {"0 5 5 -3",
+         "Fehler: Anzahl der berechneten Generationen ist -3, erlaubt ist mindestens 0. Beende.\n"},
+        {"0 0 5 1",
+         "Fehler: Groesse der Population ist 0, erlaubt ist mindestens 1, wenn Generationen "
+         "berechnet werden. Beende.\n"},
+        {"0 0\n",
+         "Fehler: Groesse der Population ist 0, erlaubt ist mindestens 1, wenn Generationen "
+         "berechnet werden. Beende.\n"},
+        {"0 2147483647 1 0",
+         "Fehler: Groesse der Population plus Anzahl der Kinder ist 2147483648, erlaubt ist "
+         "hoechstens 2147483647. Beende.\n"},
+        {"0 1 2147483647 0",
+         "Fehler: Groesse der Population plus Anzahl der Kinder ist 2147483648, erlaubt ist "
+         "hoechstens 2147483647. Beende.\n"},
+    };
+    for (const char* program : kPrograms) {
+        for (const Case& c : cases) {
+            const ProgramRun result = run(c.input, program);
+            EXPECT_EQ(result.exit_status, 1) << "input: " << c.input;
+            EXPECT_EQ(result.out, kMenu + kPrompts) << "input: " << c.input;
+            EXPECT_EQ(result.err, c.message);
+            EXPECT_TRUE(data_files().empty()) << "input: " << c.input;
+        }
+    }
+}
+
+// Sanitizer runtimes reserve far more address space than any limit that would make this fail.
+#ifndef GAMINIMIZE_SANITIZED
+TEST_F(DialogueTest, StorageThatCannotBeObtainedIsReportedAndReleased) {
+    options_.address_space_limit = 256LL << 20;
+    // The first needs more for the pointer array alone; the second runs out among the members.
+    for (const char* input : {"0 100000000 0 0\n", "0 20000000 0 0\n"}) {
+        const ProgramRun result = run(input);
+        EXPECT_EQ(result.exit_status, 1) << "input: " << input;
+        EXPECT_EQ(result.out, kMenu + kPrompts + kStart) << "input: " << input;
+        EXPECT_EQ(result.err, std::string("Fehler: nicht genug Speicher fuer N = ") +
+                                  (input[2] == '1' ? "100000000" : "20000000") +
+                                  ", M = 0, G = 0. Beende.\n");
+        EXPECT_TRUE(data_files().empty()) << "input: " << input;
+    }
+}
+#endif
+
+}  // namespace

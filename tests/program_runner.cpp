@@ -1,0 +1,179 @@
+#include "program_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void close_if_open(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+[[noreturn]] void exec_child(const std::string& program, const ProgramOptions& options, int in_read,
+                             int out_write, int err_write) {
+    dup2(in_read, STDIN_FILENO);
+    if (!options.stdout_path.empty()) {
+        out_write = open(options.stdout_path.c_str(), O_WRONLY);
+    }
+    dup2(out_write, STDOUT_FILENO);
+    dup2(err_write, STDERR_FILENO);
+    if (chdir(options.working_directory.c_str()) != 0) {
+        _exit(127);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    if (options.address_space_limit > 0) {
+        const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
+                              static_cast<rlim_t>(options.address_space_limit)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    setenv("FIXED_TIME", std::to_string(options.fixed_time).c_str(), 1);
+    setenv("LD_PRELOAD", FIXED_CLOCK_PATH, 1);
+    // A sanitizer runtime must not object to the clock library coming first.
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1", 0);
+    const char* argv[] = {program.c_str(), nullptr};
+    execv(program.c_str(), const_cast<char* const*>(argv));
+    _exit(127);
+}
+
+}  // namespace
+
+ProgramRun run_program_with_input(const std::string& program, const std::string& input,
+                                  const ProgramOptions& options) {
+    signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+        pipe2(err_pipe, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        exec_child(program, options, in_pipe[0], out_pipe[1], err_pipe[1]);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    int to_child = in_pipe[1], from_out = out_pipe[0], from_err = err_pipe[0];
+    fcntl(to_child, F_SETFL, O_NONBLOCK);
+
+    ProgramRun run;
+    std::size_t written = 0;
+    bool input_done = input.empty();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.time_limit_seconds);
+    while (from_out >= 0 || from_err >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        for (int fd : {from_out, from_err}) {
+            if (fd >= 0) {
+                fds[count++] = {fd, POLLIN, 0};
+            }
+        }
+        if (input_done && !options.keep_stdin_open) {
+            close_if_open(to_child);
+        }
+        if (to_child >= 0 && !input_done) {
+            fds[count++] = {to_child, POLLOUT, 0};
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timed_out = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (poll(fds, count, static_cast<int>(left.count())) < 0) {
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (fds[k].revents == 0) {
+                continue;
+            }
+            if (fds[k].fd == to_child) {
+                const ssize_t n = write(to_child, input.data() + written, input.size() - written);
+                if (n > 0) {
+                    written += static_cast<std::size_t>(n);
+                }
+                input_done = n < 0 || written == input.size();
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            int& fd = fds[k].fd == from_out ? from_out : from_err;
+            std::string& sink = fds[k].fd == from_out ? run.out : run.err;
+            if (n > 0) {
+                sink.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close_if_open(fd);
+            }
+        }
+    }
+    close_if_open(to_child);
+    close_if_open(from_out);
+    close_if_open(from_err);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) {
+        run.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        run.signal = WTERMSIG(status);
+    }
+    return run;
+}
+
+std::string make_temporary_directory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gaminimize-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+std::string make_run_directory() {
+    const std::string directory = make_temporary_directory();
+    std::filesystem::create_directories(directory + "/plots/data");
+    return directory;
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> list_directory(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
