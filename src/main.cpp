@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <cmath>
 #include <iostream>
 #include <new>
 
@@ -12,6 +13,34 @@ constexpr int kPresetPopulation = 200;
 constexpr int kPresetOffspring = 100;
 constexpr int kPresetGenerations = 40;
 constexpr long long kLargestCount = 2147483647;
+constexpr double kScale = 10000.0;
+// The one constant in which the two programs differ, set by the build.
+constexpr double kObjective2XRoot = OBJECTIVE2_X_ROOT;
+
+// 2 + x/3 sin(3 pi/105 x) + y/3 cos(6 pi/105 y), in this order of operations.
+int objective_0(double x, double y) {
+    const double a = x / 3;
+    const double s = std::sin(x * 0.08975979010256552);
+    const double x_term = s * a + 2;
+    const double b = y / 3;
+    const double t = std::cos(y * 0.17951958020513104);
+    return static_cast<int>((t * b + x_term) * kScale);
+}
+
+int objective_1(double x, double y) {
+    return static_cast<int>(((x - 50) * (x - 50) + (y - 50) * (y - 50)) * kScale);
+}
+
+// Unscaled: its values already span the fitness range well.
+int objective_2(double x, double y) {
+    double p = (x - kObjective2XRoot) * (x - 75);
+    p = p * (x - 50);
+    p = p * (x - 50);
+    double q = (y - 25) * (y - 75);
+    q = q * (y - 50);
+    q = q * (y - 50);
+    return static_cast<int>(p + q);
+}
 
 void print_menu() {
     std::cout << "Welche Funktion soll minimiert werden?" << std::endl
@@ -81,6 +110,18 @@ int** allocate_individuals(int count) {
     return individuals;
 }
 }  // namespace
+
+int target(int* individual) {
+    const double x = individual[0] / kScale;
+    const double y = individual[1] / kScale;
+    if (welche_funktion == 1) {
+        return objective_1(x, y);
+    }
+    if (welche_funktion == 2) {
+        return objective_2(x, y);
+    }
+    return objective_0(x, y);
+}
 
 int run_program() {
     print_menu();
