@@ -3,6 +3,8 @@
 #include <cmath>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "operators.h"
 
@@ -83,6 +85,56 @@ bool parameters_refused(int n, int m, int g) {
     return true;
 }
 
+std::string generation_file_name(int generation) {
+    std::ostringstream name;
+    name << "plots/data/generation_" << generation;
+    return name.str();
+}
+
+// Fitness entries 0..n-1 for the members and n..n+m-1 for the children, ranks numbered alike.
+void evaluate_candidates(int** population, int n, int** offspring, int m, int* fitness,
+                         int* ranks) {
+    for (int i = 0; i < n; ++i) {
+        fitness[i] = target(population[i]);
+        ranks[i] = i;
+    }
+    for (int j = 0; j < m; ++j) {
+        fitness[n + j] = target(offspring[j]);
+        ranks[n + j] = n + j;
+    }
+}
+
+double mean_fitness(const int* fitness, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += fitness[i] / kScale;
+    }
+    return sum / n;
+}
+
+void print_statistics(double mean, const int* best, int best_fitness) {
+    std::cout << "   Durchschnittliche Fitness: " << mean << std::endl
+              << "   Bestes Individuum:          ( " << best[0] / kScale << ", " << best[1] / kScale
+              << ")" << std::endl
+              << "      Dessen Fitness:         " << best_fitness / kScale << std::endl;
+}
+
+// The g generation cycles with their report, then the last population and the history file.
+void search(int** population, int n, int** offspring, int m, int* fitness, int* ranks,
+            double* history, int g) {
+    for (int generation = 0; generation < g; ++generation) {
+        std::cout << "Erzeuge Generation No. " << generation + 1 << "..." << std::endl;
+        erzeuge_naechste_generation(population, n, offspring, m);
+        evaluate_candidates(population, n, offspring, m, fitness, ranks);
+        selektion(population, n, offspring, m, fitness, ranks);
+        population_speichern(population, n, generation_file_name(generation));
+        history[generation] = mean_fitness(fitness, n);
+        print_statistics(history[generation], population[0], fitness[0]);
+    }
+    population_speichern(population, n, generation_file_name(g));
+    vektor_speichern(history, g, "plots/data/avfitness");
+}
+
 void release_individuals(int** individuals, int count) {
     if (individuals == nullptr) {
         return;
@@ -153,9 +205,14 @@ int run_program() {
     int* ranks = fitness ? new (std::nothrow) int[n + m] : nullptr;
     double* history = ranks ? new (std::nothrow) double[g] : nullptr;
 
-    const bool storage_obtained = history != nullptr;
+    bool storage_obtained = history != nullptr;
     if (storage_obtained) {
         erzeuge_adam_und_eva(population, n);
+        try {
+            search(population, n, offspring, m, fitness, ranks, history, g);
+        } catch (const std::bad_alloc&) {
+            storage_obtained = false;  // an operator's scratch storage
+        }
     }
 
     release_individuals(offspring, m);
