@@ -25,8 +25,41 @@ void close_if_open(int& fd) {
     }
 }
 
-[[noreturn]] void exec_child(const std::string& program, const ProgramOptions& options, int in_read,
-                             int out_write, int err_write) {
+// The environment of the child: ours, with the fixed clock and the sanitizer settings.
+std::vector<std::string> child_environment(const ProgramOptions& options) {
+    std::vector<std::string> environment = {
+        "FIXED_TIME=" + std::to_string(options.fixed_time),
+        std::string("LD_PRELOAD=") + FIXED_CLOCK_PATH,
+        // A sanitizer runtime must not object to the clock library coming first, and its own
+        // exit statuses keep a report apart from the program's refusal status 1.
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:exitcode=86",
+        "UBSAN_OPTIONS=print_stacktrace=1:exitcode=87",
+    };
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "FIXED_TIME" && name != "LD_PRELOAD" && name != "ASAN_OPTIONS" &&
+            name != "UBSAN_OPTIONS") {
+            environment.push_back(entry);
+        }
+    }
+    return environment;
+}
+
+// Between fork and exec only async-signal-safe calls: other threads may hold any lock.
+[[noreturn]] void exec_child(const char* program, char* const* environment,
+                             const ProgramOptions& options, int in_read, int out_write,
+                             int err_write) {
+    signal(SIGPIPE, SIG_DFL);
+    const unsigned nobody = 65534;
+    if (options.drop_root && geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+        _exit(126);
+    }
+    if (options.address_space_limit > 0) {
+        const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
+                              static_cast<rlim_t>(options.address_space_limit)};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     dup2(in_read, STDIN_FILENO);
     if (!options.stdout_path.empty()) {
         out_write = open(options.stdout_path.c_str(), O_WRONLY);
@@ -36,18 +69,8 @@ void close_if_open(int& fd) {
     if (chdir(options.working_directory.c_str()) != 0) {
         _exit(127);
     }
-    signal(SIGPIPE, SIG_DFL);
-    if (options.address_space_limit > 0) {
-        const rlimit limit = {static_cast<rlim_t>(options.address_space_limit),
-                              static_cast<rlim_t>(options.address_space_limit)};
-        setrlimit(RLIMIT_AS, &limit);
-    }
-    setenv("FIXED_TIME", std::to_string(options.fixed_time).c_str(), 1);
-    setenv("LD_PRELOAD", FIXED_CLOCK_PATH, 1);
-    // A sanitizer runtime must not object to the clock library coming first.
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1", 0);
-    const char* argv[] = {program.c_str(), nullptr};
-    execv(program.c_str(), const_cast<char* const*>(argv));
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    execve(program, argv, environment);
     _exit(127);
 }
 
@@ -61,9 +84,16 @@ ProgramRun run_program_with_input(const std::string& program, const std::string&
         pipe2(err_pipe, O_CLOEXEC) != 0) {
         return {};
     }
+    const std::vector<std::string> environment = child_environment(options);
+    std::vector<char*> environment_pointers;
+    for (const std::string& entry : environment) {
+        environment_pointers.push_back(const_cast<char*>(entry.c_str()));
+    }
+    environment_pointers.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        exec_child(program, options, in_pipe[0], out_pipe[1], err_pipe[1]);
+        exec_child(program.c_str(), environment_pointers.data(), options, in_pipe[0], out_pipe[1],
+                   err_pipe[1]);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -143,8 +173,13 @@ std::string make_temporary_directory() {
 
 std::string make_run_directory() {
     const std::string directory = make_temporary_directory();
-    std::filesystem::create_directories(directory + "/plots/data");
+    make_directory_tree(directory + "/plots/data");
     return directory;
+}
+
+void make_directory_tree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
 }
 
 void remove_tree(const std::string& path) {

@@ -19,6 +19,7 @@ struct ProgramOptions {
     std::string stdout_path;            // when set, standard output goes to this file instead
     bool keep_stdin_open = false;       // no end of input after the scripted input
     long long address_space_limit = 0;  // bytes of address space the run may take; 0: no limit
+    bool drop_root = false;             // run as nobody when started as root, so modes count
 };
 
 ProgramRun run_program_with_input(const std::string& program, const std::string& input,
@@ -29,6 +30,7 @@ std::string make_temporary_directory();
 // A fresh working directory that has plots/data/.
 std::string make_run_directory();
 void remove_tree(const std::string& path);
+void make_directory_tree(const std::string& path);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 bool path_exists(const std::string& path);
