@@ -28,11 +28,15 @@ int encodeGray(int value) {
 }
 
 int decodeGray(int code) {
-    int value = 0;
-    for (int n = kGrayBits - 1; n >= 0; --n) {
-        setBit(&value, n, isBitSet(value, n + 1) != isBitSet(code, n));
-    }
-    return value;
+    // Bit n of the value is the XOR of code bits n..19: a prefix XOR from the top, done in
+    // five shifts instead of twenty single-bit steps; it runs several times per Individual.
+    unsigned value = static_cast<unsigned>(code) & ((1u << kGrayBits) - 1);
+    value ^= value >> 1;
+    value ^= value >> 2;
+    value ^= value >> 4;
+    value ^= value >> 8;
+    value ^= value >> 16;
+    return static_cast<int>(value);
 }
 
 int invertBits(int* word) {

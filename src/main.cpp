@@ -123,13 +123,7 @@ void print_statistics(double mean, const int* best, int best_fitness) {
 void search(int** population, int n, int** offspring, int m, int* fitness, int* ranks,
             double* history, int g) {
     for (int generation = 0; generation < g; ++generation) {
-        std::cout << "Erzeuge Generation No. " << generation + 1 << "..." << std::endl;
-        erzeuge_naechste_generation(population, n, offspring, m);
-        evaluate_candidates(population, n, offspring, m, fitness, ranks);
-        selektion(population, n, offspring, m, fitness, ranks);
-        population_speichern(population, n, generation_file_name(generation));
-        history[generation] = mean_fitness(fitness, n);
-        print_statistics(history[generation], population[0], fitness[0]);
+        generation_cycle(generation, population, n, offspring, m, fitness, ranks, history);
     }
     population_speichern(population, n, generation_file_name(g));
     vektor_speichern(history, g, "plots/data/avfitness");
@@ -162,6 +156,21 @@ int** allocate_individuals(int count) {
     return individuals;
 }
 }  // namespace
+
+void breed_and_select(int** population, int n, int** offspring, int m, int* fitness, int* ranks) {
+    erzeuge_naechste_generation(population, n, offspring, m);
+    evaluate_candidates(population, n, offspring, m, fitness, ranks);
+    selektion(population, n, offspring, m, fitness, ranks);
+}
+
+void generation_cycle(int generation, int** population, int n, int** offspring, int m, int* fitness,
+                      int* ranks, double* history) {
+    std::cout << "Erzeuge Generation No. " << generation + 1 << "..." << std::endl;
+    breed_and_select(population, n, offspring, m, fitness, ranks);
+    population_speichern(population, n, generation_file_name(generation));
+    history[generation] = mean_fitness(fitness, n);
+    print_statistics(history[generation], population[0], fitness[0]);
+}
 
 int target(int* individual) {
     const double x = individual[0] / kScale;

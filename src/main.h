@@ -8,5 +8,14 @@ extern int welche_funktion;
 // scaled by 10000 for objectives 0 and 1.
 int target(int* individual);
 
+// Offspring, evaluation of members then children, and selection of the best n, best first.
+void breed_and_select(int** population, int n, int** offspring, int m, int* fitness,
+                      int* ranks);
+
+// Generation `generation` (0-based): header, breed_and_select, its population file, the
+// statistics lines and history[generation].
+void generation_cycle(int generation, int** population, int n, int** offspring, int m,
+                      int* fitness, int* ranks, double* history);
+
 // The whole program from the menu to the final key; returns the exit status.
 int run_program();

@@ -1,9 +1,7 @@
 #include "operators.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <utility>
 #include <vector>
 
 #include "bitops.h"
@@ -54,15 +52,13 @@ void mutate_gene(int* gene) {
     *gene = decodeGray(gray);
 }
 
-// Gray bits below point from the first gene, from point up from the second.
+// Gray bits below point from the first gene, from point up from the second; both genes'
+// codes lie in bits 0..19.
 int cross_genes(int first, int second, int point) {
-    const int first_gray = encodeGray(first);
-    const int second_gray = encodeGray(second);
-    int child_gray = 0;
-    for (int j = 0; j < kGeneBits; ++j) {
-        setBit(&child_gray, j, isBitSet(j < point ? first_gray : second_gray, j));
-    }
-    return decodeGray(child_gray);
+    const unsigned below_point = (1u << point) - 1;
+    const unsigned first_gray = static_cast<unsigned>(encodeGray(first));
+    const unsigned second_gray = static_cast<unsigned>(encodeGray(second));
+    return decodeGray(static_cast<int>((first_gray & below_point) | (second_gray & ~below_point)));
 }
 }  // namespace
 
@@ -97,19 +93,57 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
     delete[] child;
 }
 
+namespace {
+struct Candidate {
+    unsigned key;  // the fitness with its sign bit flipped: unsigned order is signed order
+    int rank;
+};
+
+unsigned sort_key(int fitness) {
+    return static_cast<unsigned>(fitness) ^ 0x80000000u;
+}
+
+int fitness_of_key(unsigned key) {
+    return static_cast<int>(key ^ 0x80000000u);
+}
+
+// One stable counting pass on the key byte at shift; skipped when all share that byte.
+void distribute_by_byte(std::vector<Candidate>& entries, std::vector<Candidate>& scratch,
+                        int shift) {
+    std::size_t starts[257] = {};
+    for (const Candidate& c : entries) {
+        ++starts[((c.key >> shift) & 0xFFu) + 1];
+    }
+    if (starts[((entries[0].key >> shift) & 0xFFu) + 1] == entries.size()) {
+        return;
+    }
+    for (int digit = 0; digit < 256; ++digit) {
+        starts[digit + 1] += starts[digit];
+    }
+    for (const Candidate& c : entries) {
+        scratch[starts[(c.key >> shift) & 0xFFu]++] = c;
+    }
+    entries.swap(scratch);
+}
+}  // namespace
+
 void sortiere(int* fitness, int* ranks, int count) {
     if (count <= 1) {
         return;
     }
-    std::vector<std::pair<int, int>> entries(static_cast<std::size_t>(count));
+    // A least-significant-digit radix sort, one byte per pass: stable, so equal fitness keeps
+    // its incoming order exactly as an exchange sort would, in linear time.
+    std::vector<Candidate> entries(static_cast<std::size_t>(count));
+    std::vector<Candidate> scratch(entries.size());
     for (int i = 0; i < count; ++i) {
-        entries[i] = {fitness[i], ranks[i]};
+        entries[i] = {sort_key(fitness[i]), ranks[i]};
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int shift = 0; shift < 32; shift += 8) {
+        distribute_by_byte(entries, scratch, shift);
+    }
     for (int i = 0; i < count; ++i) {
-        fitness[i] = entries[i].first;
-        ranks[i] = entries[i].second;
+        fitness[i] = fitness_of_key(entries[i].key);
+        ranks[i] = entries[i].rank;
     }
 }
 
