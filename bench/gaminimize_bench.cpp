@@ -206,6 +206,8 @@ BENCHMARK(BM_FloorWithoutFile)->Apply(cycle_sizes);
 // ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
