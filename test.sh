@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
-tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind
+tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox
 
 echo "== optimised build"
 cmake -S . -B build -DBUILD_TESTING=ON >/dev/null

@@ -35,11 +35,15 @@ std::vector<std::string> child_environment(const ProgramOptions& options) {
         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:exitcode=86",
         "UBSAN_OPTIONS=print_stacktrace=1:exitcode=87",
     };
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string entry = *variable;
         const std::string name = entry.substr(0, entry.find('='));
-        if (name != "FIXED_TIME" && name != "LD_PRELOAD" && name != "ASAN_OPTIONS" &&
-            name != "UBSAN_OPTIONS") {
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&name](const std::string& set) {
+                return set.compare(0, name.size() + 1, name + "=") == 0;
+            });
+        if (!replaced) {
             environment.push_back(entry);
         }
     }
@@ -47,7 +51,7 @@ std::vector<std::string> child_environment(const ProgramOptions& options) {
 }
 
 // Between fork and exec only async-signal-safe calls: other threads may hold any lock.
-[[noreturn]] void exec_child(const char* program, char* const* environment,
+[[noreturn]] void exec_child(const char* program, char* const* argv, char* const* environment,
                              const ProgramOptions& options, int in_read, int out_write,
                              int err_write) {
     signal(SIGPIPE, SIG_DFL);
@@ -69,7 +73,6 @@ std::vector<std::string> child_environment(const ProgramOptions& options) {
     if (chdir(options.working_directory.c_str()) != 0) {
         _exit(127);
     }
-    char* const argv[] = {const_cast<char*>(program), nullptr};
     execve(program, argv, environment);
     _exit(127);
 }
@@ -90,10 +93,15 @@ ProgramRun run_program_with_input(const std::string& program, const std::string&
         environment_pointers.push_back(const_cast<char*>(entry.c_str()));
     }
     environment_pointers.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        exec_child(program.c_str(), environment_pointers.data(), options, in_pipe[0], out_pipe[1],
-                   err_pipe[1]);
+        exec_child(program.c_str(), argv.data(), environment_pointers.data(), options, in_pipe[0],
+                   out_pipe[1], err_pipe[1]);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

@@ -13,6 +13,8 @@ struct ProgramRun {
 };
 
 struct ProgramOptions {
+    std::vector<std::string> arguments;    // after the program's own name
+    std::vector<std::string> environment;  // NAME=value entries added to ours
     std::string working_directory = ".";
     long long fixed_time = 1766275200;  // the clock the run sees, in seconds
     int time_limit_seconds = 60;        // killed and marked timed_out beyond this
