@@ -33,7 +33,7 @@ int objective_1(double x, double y) {
     return static_cast<int>(((x - 50) * (x - 50) + (y - 50) * (y - 50)) * kScale);
 }
 
-// Unscaled: its values already span the fitness range well.
+// Not scaled by 10000, unlike the other two.
 int objective_2(double x, double y) {
     double p = (x - kObjective2XRoot) * (x - 75);
     p = p * (x - 50);
@@ -155,6 +155,42 @@ int** allocate_individuals(int count) {
     }
     return individuals;
 }
+
+void read_parameters(int& n, int& m, int& g) {
+    std::cout << std::endl << "Groesse der Population? ";
+    read_number(n);
+    std::cout << "Anzahl der generierten Kinder pro Durchlauf? ";
+    read_number(m);
+    std::cout << "Anzahl der berechneten Generationen? ";
+    read_number(g);
+}
+
+// Allocates the run storage, creates the initial population, searches and releases it all;
+// false when some storage could not be obtained.
+bool run_with_storage(int n, int m, int g) {
+    // Each allocation is tried only while the ones before it succeeded.
+    int** population = allocate_individuals(n);
+    int** offspring = population ? allocate_individuals(m) : nullptr;
+    int* fitness = offspring ? new (std::nothrow) int[n + m] : nullptr;
+    int* ranks = fitness ? new (std::nothrow) int[n + m] : nullptr;
+    double* history = ranks ? new (std::nothrow) double[g] : nullptr;
+
+    bool storage_obtained = history != nullptr;
+    if (storage_obtained) {
+        erzeuge_adam_und_eva(population, n);
+        try {
+            search(population, n, offspring, m, fitness, ranks, history, g);
+        } catch (const std::bad_alloc&) {
+            storage_obtained = false;  // an operator's scratch storage
+        }
+    }
+    release_individuals(offspring, m);
+    release_individuals(population, n);
+    delete[] fitness;
+    delete[] ranks;
+    delete[] history;
+    return storage_obtained;
+}
 }  // namespace
 
 void breed_and_select(int** population, int n, int** offspring, int m, int* fitness, int* ranks) {
@@ -191,45 +227,16 @@ int run_program() {
         std::cout << "Abbruch durch Benutzer, Beende." << std::endl;
         return 0;
     }
-
     int n = kPresetPopulation;
     int m = kPresetOffspring;
     int g = kPresetGenerations;
-    std::cout << std::endl << "Groesse der Population? ";
-    read_number(n);
-    std::cout << "Anzahl der generierten Kinder pro Durchlauf? ";
-    read_number(m);
-    std::cout << "Anzahl der berechneten Generationen? ";
-    read_number(g);
+    read_parameters(n, m, g);
     if (parameters_refused(n, m, g)) {
         return 1;
     }
     std::cout << "Starte Berechnung..." << std::endl << std::endl;
-
     init_operators();
-    // Each allocation is tried only while the ones before it succeeded.
-    int** population = allocate_individuals(n);
-    int** offspring = population ? allocate_individuals(m) : nullptr;
-    int* fitness = offspring ? new (std::nothrow) int[n + m] : nullptr;
-    int* ranks = fitness ? new (std::nothrow) int[n + m] : nullptr;
-    double* history = ranks ? new (std::nothrow) double[g] : nullptr;
-
-    bool storage_obtained = history != nullptr;
-    if (storage_obtained) {
-        erzeuge_adam_und_eva(population, n);
-        try {
-            search(population, n, offspring, m, fitness, ranks, history, g);
-        } catch (const std::bad_alloc&) {
-            storage_obtained = false;  // an operator's scratch storage
-        }
-    }
-
-    release_individuals(offspring, m);
-    release_individuals(population, n);
-    delete[] fitness;
-    delete[] ranks;
-    delete[] history;
-    if (!storage_obtained) {
+    if (!run_with_storage(n, m, g)) {
         std::cerr << "Fehler: nicht genug Speicher fuer N = " << n << ", M = " << m << ", G = " << g
                   << ". Beende." << std::endl;
         return 1;

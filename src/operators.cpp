@@ -22,7 +22,8 @@ void init_operators() {
 void erzeuge_individuum(int* individual) {
     for (int g = 0; g < 2; ++g) {
         int gene = 0;
-        // Decoding after every drawn bit, not once at the end, is what the draws are tuned to.
+        // Decoded after every drawn bit, not once at the end: that fixes which gene a given run
+        // of draws yields, and with it every run of a seed.
         for (int j = 0; j < kGeneBits; ++j) {
             setBit(&gene, j, draw(3) == 1);
             gene = decodeGray(gene);
@@ -81,7 +82,7 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
     if (n <= 0) {
         return;  // no member to draw parents from
     }
-    int* child = new int[2];
+    int child[2];  // one scratch child, reused for all m
     for (int k = 0; k < m; ++k) {
         const int first = draw(n);
         const int second = draw(n);
@@ -90,7 +91,6 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
         offspring[k][0] = child[0];
         offspring[k][1] = child[1];
     }
-    delete[] child;
 }
 
 namespace {

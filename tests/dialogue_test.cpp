@@ -3,51 +3,17 @@
 #include <map>
 #include <string>
 
-#include "program_runner.h"
+#include "run_directory.h"
 
 namespace {
 
-const std::string kMenu =
-    "Welche Funktion soll minimiert werden?\n"
-    "0:  2+x/3*sin((3*PI)/105 * x) + y/3*cos((6*PI)/105 * y)\n"
-    "1:  (x-50.)*(x-50.) + (y-50.)*(y-50.)\n"
-    "2:  (x-25.)*(x-75.)*(x-50.)*(x-50.)+(y-25.)*(y-75.)*(y-50.)*(y-50.)\n"
-    "3: Abbrechen\n";
-const std::string kCancelled = kMenu + "Abbruch durch Benutzer, Beende.\n";
-const std::string kPrompts =
-    "\nGroesse der Population? Anzahl der generierten Kinder pro Durchlauf? "
-    "Anzahl der berechneten Generationen? ";
-const std::string kStart = "Starte Berechnung...\n\n";
 const char* const kPrograms[] = {GAMINIMIZE_PATH, GAMINIMIZE_ASYM_PATH};
 
-class DialogueTest : public testing::Test {
+class DialogueTest : public RunDirectoryTest {
   protected:
-    void SetUp() override {
-        directory_ = make_run_directory();
-        options_.working_directory = directory_;
-    }
-    void TearDown() override {
-        remove_tree(directory_);
-    }
     ProgramRun run(const std::string& input, const char* program = GAMINIMIZE_PATH) {
         return run_program_with_input(program, input, options_);
     }
-    std::vector<std::string> data_files() const {
-        return list_directory(directory_ + "/plots/data");
-    }
-    // The data files of the last run by name, removed so that the next run starts clean.
-    std::map<std::string, std::string> take_data_files() {
-        std::map<std::string, std::string> files;
-        for (const std::string& name : data_files()) {
-            const std::string path = directory_ + "/plots/data/" + name;
-            files[name] = read_file(path);
-            remove_tree(path);
-        }
-        return files;
-    }
-
-    std::string directory_;
-    ProgramOptions options_;
 };
 
 TEST_F(DialogueTest, ChoicesOutsideZeroToTwoCancel) {

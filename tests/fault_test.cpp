@@ -7,43 +7,24 @@
 #include <map>
 #include <string>
 
-#include "program_runner.h"
+#include "run_directory.h"
 
 namespace {
 
 const char kAnswers[] = "1 40 20 6\n";
 
-class FaultTest : public testing::Test {
+class FaultTest : public RunDirectoryTest {
   protected:
     void SetUp() override {
-        directory_ = make_run_directory();
-        options_.working_directory = directory_;
+        RunDirectoryTest::SetUp();
         reference_ = run();
-        reference_files_ = take_files();
-    }
-    void TearDown() override {
-        remove_tree(directory_);
+        reference_files_ = take_data_files();
     }
     ProgramRun run() {
         const ProgramRun result = run_program_with_input(GAMINIMIZE_PATH, kAnswers, options_);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         return result;
-    }
-    std::string data_path(const std::string& name) const {
-        return directory_ + "/plots/data/" + name;
-    }
-    // The regular files of plots/data/ by name, removed for the next run.
-    std::map<std::string, std::string> take_files() {
-        std::map<std::string, std::string> files;
-        for (const std::string& name : list_directory(directory_ + "/plots/data")) {
-            if (std::filesystem::is_regular_file(
-                    std::filesystem::symlink_status(data_path(name)))) {
-                files[name] = read_file(data_path(name));
-                std::filesystem::remove(data_path(name));
-            }
-        }
-        return files;
     }
     // Everything of the reference run except the named file.
     std::map<std::string, std::string> reference_without(const std::string& name) const {
@@ -52,8 +33,6 @@ class FaultTest : public testing::Test {
         return files;
     }
 
-    std::string directory_;
-    ProgramOptions options_;
     ProgramRun reference_;
     std::map<std::string, std::string> reference_files_;
 };
@@ -62,7 +41,7 @@ TEST_F(FaultTest, DirectoryStandingWhereAFileGoes) {
     for (const char* name : {"generation_0", "generation_3", "generation_6", "avfitness"}) {
         std::filesystem::create_directory(data_path(name));
         EXPECT_EQ(run().out, reference_.out) << name;
-        EXPECT_EQ(take_files(), reference_without(name)) << name;
+        EXPECT_EQ(take_data_files(), reference_without(name)) << name;
         EXPECT_TRUE(std::filesystem::is_empty(data_path(name))) << name;
         std::filesystem::remove(data_path(name));
     }
@@ -71,7 +50,7 @@ TEST_F(FaultTest, DirectoryStandingWhereAFileGoes) {
 TEST_F(FaultTest, PopulationFileLinkedToAFullDevice) {
     std::filesystem::create_symlink("/dev/full", data_path("generation_2"));
     EXPECT_EQ(run().out, reference_.out);
-    EXPECT_EQ(take_files(), reference_without("generation_2"));
+    EXPECT_EQ(take_data_files(), reference_without("generation_2"));
     EXPECT_EQ(std::filesystem::read_symlink(data_path("generation_2")), "/dev/full");
 }
 
@@ -79,7 +58,7 @@ TEST_F(FaultTest, StandardOutputToAFullDevice) {
     options_.stdout_path = "/dev/full";
     const ProgramRun result = run();
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(take_files(), reference_files_);
+    EXPECT_EQ(take_data_files(), reference_files_);
 }
 
 TEST_F(FaultTest, FileThatCannotBeOpenedKeepsItsContent) {
@@ -93,7 +72,7 @@ TEST_F(FaultTest, FileThatCannotBeOpenedKeepsItsContent) {
         chmod(data_path(name).c_str(), 0444);
         EXPECT_EQ(run().out, reference_.out) << name;
         EXPECT_EQ(read_file(data_path(name)), "former content\n") << name;
-        std::map<std::string, std::string> files = take_files();
+        std::map<std::string, std::string> files = take_data_files();
         files.erase(name);
         EXPECT_EQ(files, reference_without(name)) << name;
     }

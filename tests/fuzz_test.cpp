@@ -14,20 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "program_runner.h"
+#include "run_directory.h"
 
 namespace {
-
-const std::string kMenu =
-    "Welche Funktion soll minimiert werden?\n"
-    "0:  2+x/3*sin((3*PI)/105 * x) + y/3*cos((6*PI)/105 * y)\n"
-    "1:  (x-50.)*(x-50.) + (y-50.)*(y-50.)\n"
-    "2:  (x-25.)*(x-75.)*(x-50.)*(x-50.)+(y-25.)*(y-75.)*(y-50.)*(y-50.)\n"
-    "3: Abbrechen\n";
-const std::string kPrompts =
-    "\nGroesse der Population? Anzahl der generierten Kinder pro Durchlauf? "
-    "Anzahl der berechneten Generationen? ";
-const std::string kStart = "Starte Berechnung...\n\n";
 
 // Inputs that once failed; they run first, every time. These hung when the harness still
 // called the allocator between fork and exec.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
+#include "run_directory.h"
 
 namespace {
 
@@ -81,19 +81,15 @@ Image read_image(const std::string& path) {
     return image;
 }
 
-class PlotTest : public testing::Test {
+class PlotTest : public RunDirectoryTest {
   protected:
     void SetUp() override {
-        directory_ = make_run_directory();
-        ProgramOptions options;
-        options.working_directory = directory_;
-        const ProgramRun run = run_program_with_input(GAMINIMIZE_ASYM_PATH, "2 30 10 4\n", options);
+        RunDirectoryTest::SetUp();
+        const ProgramRun run =
+            run_program_with_input(GAMINIMIZE_ASYM_PATH, "2 30 10 4\n", options_);
         ASSERT_EQ(run.exit_status, 0);
         data_ = directory_ + "/plots/data";
         out_ = directory_ + "/pictures";
-    }
-    void TearDown() override {
-        remove_tree(directory_);
     }
     ProgramRun plot(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
         ProgramOptions options;
@@ -111,7 +107,7 @@ class PlotTest : public testing::Test {
         EXPECT_TRUE(!path_exists(out_) || list_directory(out_).empty());
     }
 
-    std::string directory_, data_, out_;
+    std::string data_, out_;
 };
 
 TEST_F(PlotTest, DrawsEveryPictureOfARun) {

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "operators.h"
-#include "program_runner.h"
+#include "run_directory.h"
 
 namespace {
-
-const std::string kReportStart = "Starte Berechnung...\n\n";
 
 struct Cycle {
     int number = 0;
@@ -33,12 +31,12 @@ std::vector<std::string> split_lines(const std::string& text) {
 // The report after the dialogue: four lines per cycle in their exact layout.
 std::vector<Cycle> parse_report(const std::string& out) {
     std::vector<Cycle> cycles;
-    const std::size_t start = out.find(kReportStart);
+    const std::size_t start = out.find(kStart);
     if (start == std::string::npos) {
         ADD_FAILURE() << "no start line in: " << out;
         return cycles;
     }
-    const std::string report = out.substr(start + kReportStart.size());
+    const std::string report = out.substr(start + kStart.size());
     EXPECT_TRUE(report.empty() || report.back() == '\n');
     const std::vector<std::string> lines = split_lines(report);
     EXPECT_EQ(lines.size() % 4, 0u) << report;
@@ -107,15 +105,8 @@ std::vector<Point> parse_population(const std::string& content) {
     return points;
 }
 
-class RunTest : public testing::Test {
+class RunTest : public RunDirectoryTest {
   protected:
-    void SetUp() override {
-        directory_ = make_run_directory();
-        options_.working_directory = directory_;
-    }
-    void TearDown() override {
-        remove_tree(directory_);
-    }
     ProgramRun run(const std::string& input, const char* program = GAMINIMIZE_PATH) {
         const ProgramRun result = run_program_with_input(program, input, options_);
         EXPECT_EQ(result.exit_status, 0) << input << result.err;
@@ -123,10 +114,7 @@ class RunTest : public testing::Test {
         return result;
     }
     std::string data(const std::string& name) const {
-        return read_file(directory_ + "/plots/data/" + name);
-    }
-    std::vector<std::string> data_files() const {
-        return list_directory(directory_ + "/plots/data");
+        return read_file(data_path(name));
     }
     static std::vector<std::string> expected_files(int generations) {
         std::vector<std::string> names = {"avfitness"};
@@ -136,15 +124,12 @@ class RunTest : public testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    std::string directory_;
-    ProgramOptions options_;
 };
 
 TEST_F(RunTest, NoGenerationsWritesTheInitialPopulationOnly) {
     const ProgramRun result = run("1 7 3 0\n");
     EXPECT_TRUE(parse_report(result.out).empty());
-    EXPECT_EQ(result.out.substr(result.out.size() - kReportStart.size()), kReportStart);
+    EXPECT_EQ(result.out.substr(result.out.size() - kStart.size()), kStart);
     EXPECT_EQ(data_files(), expected_files(0));
     EXPECT_EQ(data("avfitness"), "");
 
@@ -231,11 +216,9 @@ TEST_F(RunTest, EmptyPopulationWithoutGenerationsWritesEmptyFiles) {
 TEST_F(RunTest, SameClockAndAnswersReproduceTheRun) {
     auto run_and_take = [this](long long clock) {
         options_.fixed_time = clock;
-        std::map<std::string, std::string> files = {{"report", run("0 30 10 8\n").out}};
-        for (const std::string& name : data_files()) {
-            files[name] = data(name);
-            std::filesystem::remove(directory_ + "/plots/data/" + name);
-        }
+        const std::string report = run("0 30 10 8\n").out;
+        std::map<std::string, std::string> files = take_data_files();
+        files["report"] = report;
         return files;
     };
     const auto first = run_and_take(1766275200);
@@ -254,8 +237,8 @@ TEST_F(RunTest, MissingDataDirectoryChangesOnlyTheFiles) {
 TEST_F(RunTest, LongerExistingFilesAreReplacedWhole) {
     run("0 30 10 5\n");
     const std::string population = data("generation_5"), history = data("avfitness");
-    write_file(directory_ + "/plots/data/generation_5", population + population);
-    write_file(directory_ + "/plots/data/avfitness", history + history + history);
+    write_file(data_path("generation_5"), population + population);
+    write_file(data_path("avfitness"), history + history + history);
     run("0 30 10 5\n");
     EXPECT_EQ(data("generation_5"), population);
     EXPECT_EQ(data("avfitness"), history);
