@@ -72,11 +72,14 @@ TEST_F(FilesTest, FilesThatCannotBeOpenedAreSkippedQuietly) {
     EXPECT_TRUE(std::filesystem::is_empty(path("avfitness")));
 }
 
-TEST_F(FilesTest, WriteErrorsAreIgnored) {
+TEST_F(FilesTest, WriteErrorsAreIgnoredAndLeaveLaterFilesWhole) {
     const double history[] = {1, 2, 3};
     vektor_speichern(history, 3, "/dev/full");
     save_population({{1, 2}, {3, 4}}, "/dev/full");
-    SUCCEED() << "both writers returned";
+    vektor_speichern(history, 3, path("avfitness"));
+    save_population({{1, 2}, {3, 4}}, path("generation_1"));
+    EXPECT_EQ(read_file(path("avfitness")), "1\n2\n3\n");
+    EXPECT_EQ(read_file(path("generation_1")), "0.0001\t0.0002\n0.0003\t0.0004\n");
 }
 
 }  // namespace
