@@ -1,8 +1,6 @@
 // The plot command on the data files of a small real run, and its failures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // Whole-program runs with a fixed clock, checked from the report and the data files alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
