@@ -19,29 +19,44 @@ constexpr double kScale = 10000.0;
 // The one constant in which the two programs differ, set by the build.
 constexpr double kObjective2XRoot = OBJECTIVE2_X_ROOT;
 
+// Each objective is the sum of an x term and a y term, so its minimum over the gene grid is
+// the sum of the terms' minima; the terms are kept apart for that.
+
 // 2 + x/3 sin(3 pi/105 x) + y/3 cos(6 pi/105 y), in this order of operations.
-int objective_0(double x, double y) {
+double objective_0_x_term(double x) {
     const double a = x / 3;
     const double s = std::sin(x * 0.08975979010256552);
-    const double x_term = s * a + 2;
+    return s * a + 2;
+}
+
+double objective_0_y_term(double y) {
     const double b = y / 3;
     const double t = std::cos(y * 0.17951958020513104);
-    return static_cast<int>((t * b + x_term) * kScale);
+    return t * b;
 }
 
-int objective_1(double x, double y) {
-    return static_cast<int>(((x - 50) * (x - 50) + (y - 50) * (y - 50)) * kScale);
+double objective_1_term(double coordinate) {
+    return (coordinate - 50) * (coordinate - 50);
 }
 
-// Not scaled by 10000, unlike the other two.
-int objective_2(double x, double y) {
+double objective_2_x_term(double x) {
     double p = (x - kObjective2XRoot) * (x - 75);
     p = p * (x - 50);
-    p = p * (x - 50);
+    return p * (x - 50);
+}
+
+double objective_2_y_term(double y) {
     double q = (y - 25) * (y - 75);
     q = q * (y - 50);
-    q = q * (y - 50);
-    return static_cast<int>(p + q);
+    return q * (y - 50);
+}
+
+// The y term is added to the x term; objective 2 alone is not scaled.
+int fitness_of(int objective, double x_term, double y_term) {
+    if (objective == 2) {
+        return static_cast<int>(x_term + y_term);
+    }
+    return static_cast<int>((y_term + x_term) * kScale);
 }
 
 void print_menu() {
@@ -208,16 +223,40 @@ void generation_cycle(int generation, int** population, int n, int** offspring, 
     print_statistics(history[generation], population[0], fitness[0]);
 }
 
+double objective_x_term(int objective, double x) {
+    if (objective == 1) {
+        return objective_1_term(x);
+    }
+    if (objective == 2) {
+        return objective_2_x_term(x);
+    }
+    return objective_0_x_term(x);
+}
+
+double objective_y_term(int objective, double y) {
+    if (objective == 1) {
+        return objective_1_term(y);
+    }
+    if (objective == 2) {
+        return objective_2_y_term(y);
+    }
+    return objective_0_y_term(y);
+}
+
+int fitness_of_terms(int objective, double x_term, double y_term) {
+    return fitness_of(objective == 1 || objective == 2 ? objective : 0, x_term, y_term);
+}
+
 int target(int* individual) {
     const double x = individual[0] / kScale;
     const double y = individual[1] / kScale;
     if (welche_funktion == 1) {
-        return objective_1(x, y);
+        return fitness_of(1, objective_1_term(x), objective_1_term(y));
     }
     if (welche_funktion == 2) {
-        return objective_2(x, y);
+        return fitness_of(2, objective_2_x_term(x), objective_2_y_term(y));
     }
-    return objective_0(x, y);
+    return fitness_of(0, objective_0_x_term(x), objective_0_y_term(y));
 }
 
 int run_program() {
