@@ -86,6 +86,34 @@ TEST_F(DialogueTest, FinalKeyIsTheLineEndAfterTheLastAnswerOrNothingAfterAFailur
     }
 }
 
+// Standard input is a file that a later command goes on reading, so what the program left
+// unread shows: exactly the one character after the last answer is taken, none after a
+// failed read or a cancel.
+TEST_F(DialogueTest, FinalReadTakesOneCharacterAndLeavesTheRest) {
+    struct Case {
+        const char* input;
+        const char* left_unread;
+    };
+    const Case cases[] = {
+        {"1\n3\n1\n2\nXYZ", "XYZ"},
+        {"1 3 1 2 \n\nXYZ", "\n\nXYZ"},
+        {"1 3 1 2", ""},
+        {"1\n3\n1\nx\nXYZ", "x\nXYZ"},
+        {"3\nXYZ", "\nXYZ"},
+    };
+    const std::string input_path = directory_ + "/input";
+    ProgramOptions shell = options_;
+    shell.arguments = {"-c", "{ \"$0\"; cat; } < \"$1\"", GAMINIMIZE_PATH, input_path};
+    for (const Case& c : cases) {
+        const std::string program_out = run(c.input).out;
+        write_file(input_path, c.input);
+        const ProgramRun result = run_program_with_input("/bin/sh", "", shell);
+        EXPECT_EQ(result.out, program_out + c.left_unread) << "input: " << c.input;
+        EXPECT_EQ(result.exit_status, 0) << "input: " << c.input;
+        take_data_files();
+    }
+}
+
 TEST_F(DialogueTest, ParametersTheRunCannotHandleAreRefused) {
     struct Case {
         const char* input;
