@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
 # Usage: ./run.sh [asym]
-# Builds the programs and starts gaminimize (or gaminimize_asym) here, writing to plots/data/.
+# Builds the programs alone into build/ and starts gaminimize (or, with asym, gaminimize_asym)
+# in this folder, writing to plots/data/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  echo "Usage: ./run.sh [asym]"
+  echo "Builds the two programs into build/ (installing g++, cmake and make as root if missing),"
+  echo "creates plots/data/ and starts gaminimize here; with asym it starts gaminimize_asym."
+  echo "Example: ./run.sh asym"
+}
+
+program=gaminimize
+case $# in
+  0) ;;
+  1)
+    case $1 in
+      asym) program=gaminimize_asym ;;
+      -h | --help) usage; exit 0 ;;
+      *) echo "run.sh: unknown argument '$1'; allowed: asym, --help or none" >&2; exit 2 ;;
+    esac
+    ;;
+  *) echo "run.sh: at most one argument (asym or --help), got $#" >&2; exit 2 ;;
+esac
+
 tools/install-packages.sh g++ cmake make
-cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+# Every option given, so that a folder configured otherwise before builds the same.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGAMINIMIZE_BENCHMARKS=OFF \
+  -DGAMINIMIZE_SANITIZE=OFF >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 mkdir -p plots/data
-exec "build/gaminimize${1:+_$1}"
+exec "build/$program"

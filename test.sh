@@ -1,20 +1,106 @@
 #!/usr/bin/env bash
 # Usage: ./test.sh
-# Installs what the tests need, builds everything and runs every test.
+# Installs what the tests need, then runs every stage: the tests of the optimised build
+# (build-test/), the tests of the sanitizer build with the dialogue fuzz (build-sanitize/) and
+# the format check. The last line sums up every stage as "all: N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  echo "Usage: ./test.sh"
+  echo "Builds into build-test/ and build-sanitize/ (installing missing Debian packages as root),"
+  echo "runs every test and checks the formatting of every C++ file; exit status 0 when all pass."
+  echo "The last line is the sum over all stages, for example: all: 140 passed, 0 failed"
+  echo "Example: ./test.sh 2>&1 | tail -1"
+}
+case $# in
+  0) ;;
+  *)
+    if [ $# -eq 1 ] && { [ "$1" = --help ] || [ "$1" = -h ]; }; then
+      usage
+      exit 0
+    fi
+    echo "test.sh: takes no arguments (only --help), got: $*" >&2
+    exit 2
+    ;;
+esac
+
 jobs=$(nproc)
+passed=0
+failed=0
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox
+tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
+  clang-format
 
-echo "== optimised build"
-cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
-cmake --build build -j "$jobs" >/dev/null
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Configures and builds one folder with every option given, so that no cached option of an
+# earlier configure changes which tests exist. A failed build counts as one failure.
+build() {
+  local folder=$1
+  shift
+  if cmake -S . -B "$folder" "$@" >"$logs/configure" 2>&1 &&
+    cmake --build "$folder" -j "$jobs" >"$logs/build" 2>&1; then
+    return 0
+  fi
+  cat "$logs/configure" "$logs/build" >&2
+  echo "test.sh: building $folder failed" >&2
+  failed=$((failed + 1))
+  return 1
+}
 
-echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer, dialogue fuzz)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMINIMIZE_SANITIZE=ON \
-  -DBUILD_TESTING=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" >/dev/null
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E DialogueFuzz
-ctest --test-dir build-sanitize --output-on-failure -R DialogueFuzz --verbose | grep -E 'fuzz:|% tests passed|Failure|with input'
+# Adds the counts of ctest's summary line in the log to the totals; a stage that ran no test
+# counts as one failure, so that no stage can vanish unnoticed.
+count_tests() {
+  local summary
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]] && [ "${BASH_REMATCH[2]}" -gt 0 ]
+  then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    echo "test.sh: no test ran in this stage" >&2
+    failed=$((failed + 1))
+  fi
+}
+
+echo "== optimised build (build-test/)"
+if build build-test -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DGAMINIMIZE_BENCHMARKS=ON \
+  -DGAMINIMIZE_SANITIZE=OFF; then
+  ctest --test-dir build-test --output-on-failure -j "$jobs" | tee "$logs/ctest" || true
+  count_tests "$logs/ctest"
+fi
+
+echo "== sanitizer build (build-sanitize/: AddressSanitizer, UndefinedBehaviorSanitizer, fuzz)"
+if build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+  -DGAMINIMIZE_BENCHMARKS=OFF -DGAMINIMIZE_SANITIZE=ON; then
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E DialogueFuzz |
+    tee "$logs/ctest" || true
+  count_tests "$logs/ctest"
+  ctest --test-dir build-sanitize --output-on-failure -R DialogueFuzz --verbose >"$logs/ctest" ||
+    true
+  grep -E 'fuzz:|% tests passed|Failure|with input' "$logs/ctest" || true
+  count_tests "$logs/ctest"
+fi
+
+echo "== format check (clang-format --dry-run --Werror)"
+format_passed=0
+format_failed=0
+while IFS= read -r file; do
+  if clang-format --dry-run --Werror "$file" 2>/dev/null; then
+    format_passed=$((format_passed + 1))
+  else
+    echo "not formatted: $file (clang-format -i $file)"
+    format_failed=$((format_failed + 1))
+  fi
+done < <(find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
+  sort)
+echo "$((format_passed + format_failed)) C++ files checked, $format_failed not formatted"
+if [ $((format_passed + format_failed)) -eq 0 ]; then
+  format_failed=1
+fi
+passed=$((passed + format_passed))
+failed=$((failed + format_failed))
+
+echo "all: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

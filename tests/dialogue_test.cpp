@@ -86,6 +86,34 @@ TEST_F(DialogueTest, FinalKeyIsTheLineEndAfterTheLastAnswerOrNothingAfterAFailur
     }
 }
 
+// Standard input is a file that a later command goes on reading, so what the program left
+// unread shows: exactly the one character after the last answer is taken, none after a
+// failed read or a cancel.
+TEST_F(DialogueTest, FinalReadTakesOneCharacterAndLeavesTheRest) {
+    struct Case {
+        const char* input;
+        const char* left_unread;
+    };
+    const Case cases[] = {
+        {"1\n3\n1\n2\nXYZ", "XYZ"},
+        {"1 3 1 2 \n\nXYZ", "\n\nXYZ"},
+        {"1 3 1 2", ""},
+        {"1\n3\n1\nx\nXYZ", "x\nXYZ"},
+        {"3\nXYZ", "\nXYZ"},
+    };
+    const std::string input_path = directory_ + "/input";
+    ProgramOptions shell = options_;
+    shell.arguments = {"-c", "{ \"$0\"; cat; } < \"$1\"", GAMINIMIZE_PATH, input_path};
+    for (const Case& c : cases) {
+        const std::string program_out = run(c.input).out;
+        write_file(input_path, c.input);
+        const ProgramRun result = run_program_with_input("/bin/sh", "", shell);
+        EXPECT_EQ(result.out, program_out + c.left_unread) << "input: " << c.input;
+        EXPECT_EQ(result.exit_status, 0) << "input: " << c.input;
+        take_data_files();
+    }
+}
+
 TEST_F(DialogueTest, ParametersTheRunCannotHandleAreRefused) {
     struct Case {
         const char* input;
@@ -128,15 +156,24 @@ TEST_F(DialogueTest, ParametersTheRunCannotHandleAreRefused) {
 #ifndef GAMINIMIZE_SANITIZED
 TEST_F(DialogueTest, StorageThatCannotBeObtainedIsReportedAndReleased) {
     options_.address_space_limit = 256LL << 20;
-    // The first needs more for the pointer array alone; the second runs out among the members.
-    for (const char* input : {"0 100000000 0 0\n", "0 20000000 0 0\n"}) {
-        const ProgramRun result = run(input);
-        EXPECT_EQ(result.exit_status, 1) << "input: " << input;
-        EXPECT_EQ(result.out, kMenu + kPrompts + kStart) << "input: " << input;
-        EXPECT_EQ(result.err, std::string("Fehler: nicht genug Speicher fuer N = ") +
-                                  (input[2] == '1' ? "100000000" : "20000000") +
-                                  ", M = 0, G = 0. Beende.\n");
-        EXPECT_TRUE(data_files().empty()) << "input: " << input;
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    // The pointer array alone is too large; storage runs out among the members; N + M at the
+    // largest count that is not refused.
+    const Case cases[] = {
+        {"0 100000000 0 0\n", "N = 100000000, M = 0, G = 0"},
+        {"0 20000000 0 0\n", "N = 20000000, M = 0, G = 0"},
+        {"0 2147483646 1 0\n", "N = 2147483646, M = 1, G = 0"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.input);
+        EXPECT_EQ(result.exit_status, 1) << "input: " << c.input;
+        EXPECT_EQ(result.out, kMenu + kPrompts + kStart) << "input: " << c.input;
+        EXPECT_EQ(result.err,
+                  std::string("Fehler: nicht genug Speicher fuer ") + c.message + ". Beende.\n");
+        EXPECT_TRUE(data_files().empty()) << "input: " << c.input;
     }
 }
 #endif

@@ -1,5 +1,7 @@
 // Generated dialogue inputs against both programs. Every input is checked against a model of
-// how a whole-number entry is read, so a failure is any difference, not only a crash.
+// how a whole-number entry is read, so a failure is any difference, not only a crash: a
+// refused one by its exact message, an accepted one byte for byte against a run of the
+// answers the model read, written out plainly, under the same clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -75,8 +78,34 @@ bool cancels(const Answers& a) {
     return a.choice < 0 || a.choice > 2;
 }
 
+// The line on standard error that refuses the answers, or empty when the run goes ahead.
+std::string refusal(const Answers& a) {
+    const auto line = [](const std::string& what, long long value, const std::string& allowed) {
+        return "Fehler: " + what + " ist " + std::to_string(value) + ", erlaubt ist " + allowed +
+               ". Beende.\n";
+    };
+    if (a.n < 0) {
+        return line("Groesse der Population", a.n, "mindestens 0");
+    }
+    if (a.m < 0) {
+        return line("Anzahl der generierten Kinder pro Durchlauf", a.m, "mindestens 0");
+    }
+    if (a.g < 0) {
+        return line("Anzahl der berechneten Generationen", a.g, "mindestens 0");
+    }
+    if (a.n == 0 && a.g >= 1) {
+        return line("Groesse der Population", a.n,
+                    "mindestens 1, wenn Generationen berechnet werden");
+    }
+    if (a.n + a.m > INT_MAX) {
+        return line("Groesse der Population plus Anzahl der Kinder", a.n + a.m,
+                    "hoechstens 2147483647");
+    }
+    return "";
+}
+
 bool refused(const Answers& a) {
-    return a.n < 0 || a.m < 0 || a.g < 0 || (a.n == 0 && a.g >= 1) || a.n + a.m > INT_MAX;
+    return !refusal(a).empty();
 }
 
 // Candidates a run allocates and evaluates; generated inputs stay small enough to end quickly.
@@ -84,9 +113,28 @@ long long work(const Answers& a) {
     return cancels(a) || refused(a) ? 0 : a.n + a.m + (a.n + a.m) * a.g + a.g;
 }
 
+// The answers as the program must have read them, written out plainly.
+std::string explicit_answers(const Answers& a) {
+    return std::to_string(a.choice) + "\n" + std::to_string(a.n) + "\n" + std::to_string(a.m) +
+           "\n" + std::to_string(a.g) + "\n";
+}
+
+using Files = std::map<std::string, std::string>;
+
+// The data files by name, removed so that the next run starts with an empty folder.
+Files take_files(const std::string& data) {
+    Files files;
+    for (const std::string& name : list_directory(data)) {
+        files[name] = read_file(data + "/" + name);
+    }
+    remove_tree(data);
+    make_directory_tree(data);
+    return files;
+}
+
 // The failure of one input, or empty.
 std::string check(const std::string& program, const std::string& input, const ProgramRun& run,
-                  const std::vector<std::string>& files) {
+                  const Files& files) {
     const Answers a = model_dialogue(input);
     if (run.timed_out) {
         return "did not end within its time limit";
@@ -105,9 +153,8 @@ std::string check(const std::string& program, const std::string& input, const Pr
         return "";
     }
     if (refused(a)) {
-        const bool one_message =
-            run.err.rfind("Fehler: ", 0) == 0 && run.err.find('\n') == run.err.size() - 1;
-        if (run.exit_status != 1 || run.out != kMenu + kPrompts || !one_message || !files.empty()) {
+        if (run.exit_status != 1 || run.out != kMenu + kPrompts || run.err != refusal(a) ||
+            !files.empty()) {
             return "refusal differs (status " + std::to_string(run.exit_status) + "): " + run.err;
         }
         return "";
@@ -257,6 +304,7 @@ TEST(DialogueFuzz, GeneratedInputsAgainstBothPrograms) {
     std::vector<Failure> failures;
     auto worker = [&] {
         const std::string directory = make_run_directory();
+        const std::string data = directory + "/plots/data";
         ProgramOptions options;
         options.working_directory = directory;
         options.time_limit_seconds = 30;
@@ -264,10 +312,17 @@ TEST(DialogueFuzz, GeneratedInputsAgainstBothPrograms) {
             const std::string program = k % 2 ? GAMINIMIZE_ASYM_PATH : GAMINIMIZE_PATH;
             const std::string& input = inputs[k / 2];
             const ProgramRun run = run_program_with_input(program, input, options);
-            const std::vector<std::string> files = list_directory(directory + "/plots/data");
-            const std::string reason = check(program, input, run, files);
-            remove_tree(directory + "/plots/data");
-            make_directory_tree(directory + "/plots/data");
+            const Files files = take_files(data);
+            std::string reason = check(program, input, run, files);
+            // An accepted input must run exactly as its answers written out plainly.
+            const Answers a = model_dialogue(input);
+            if (reason.empty() && !cancels(a) && !refused(a)) {
+                const ProgramRun plain =
+                    run_program_with_input(program, explicit_answers(a), options);
+                if (plain.out != run.out || take_files(data) != files) {
+                    reason = "run differs from the answers " + as_literal(explicit_answers(a));
+                }
+            }
             if (!reason.empty()) {
                 std::lock_guard<std::mutex> hold(failures_lock);
                 failures.push_back({program, input, reason});

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -105,6 +106,17 @@ TEST(InitialPopulationTest, AdamUndEvaWithoutMembersDrawsNothing) {
         EXPECT_EQ(member[0], 11);
         EXPECT_EQ(member[1], 22);
     }
+}
+
+// A test that scripts too few draws must fail, not go on with made-up zeros.
+TEST(InitialPopulationTest, DrawingPastTheScriptFailsTheTest) {
+    int individual[2] = {0, 0};
+    EXPECT_NONFATAL_FAILURE(
+        {
+            script_draws(std::vector<int>(39, 1));
+            erzeuge_individuum(individual);
+        },
+        "draw 40 taken, but only 39 scripted");
 }
 
 TEST(InitialPopulationTest, InitOperatorsSeedsWithTheClockOnce) {

@@ -1,7 +1,10 @@
 // Built once per program: ASYMMETRIC_BUILD selects the expectations of gaminimize_asym.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "main.h"
+#include "reference_model.h"
 
 namespace {
 
@@ -10,6 +13,7 @@ constexpr bool kAsymmetric = true;
 #else
 constexpr bool kAsymmetric = false;
 #endif
+constexpr double kXRoot = kAsymmetric ? 25.001 : 25;
 
 struct Case {
     int x_gene;
@@ -69,6 +73,23 @@ TEST(ObjectiveTest, ExtremesAndTruncation) {
         EXPECT_EQ(evaluate(c.selector, c.x_gene, c.y_gene),
                   kAsymmetric ? c.expected_asymmetric : c.expected)
             << "objective " << c.selector << " at " << c.x_gene << ", " << c.y_gene;
+    }
+}
+
+// Every gene of each coordinate, the other one fixed, against the reference model: a
+// changed constant shows wherever a value lies near an integer before the truncation.
+TEST(ObjectiveTest, EveryGeneAgreesWithTheReferenceModel) {
+    for (int objective = 0; objective < 3; ++objective) {
+        int differences = 0;
+        for (int gene = 0; gene <= 1048575; ++gene) {
+            for (const auto& [x, y] : {std::pair{gene, 500001}, std::pair{314159, gene}}) {
+                if (evaluate(objective, x, y) != reference_fitness(objective, kXRoot, x, y) &&
+                    ++differences <= 3) {
+                    ADD_FAILURE() << "objective " << objective << " at " << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(differences, 0) << "objective " << objective;
     }
 }
 

@@ -81,9 +81,16 @@ std::vector<std::string> child_environment(const ProgramOptions& options) {
 ProgramRun run_program_with_input(const std::string& program, const std::string& input,
                                   const ProgramOptions& options) {
     signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
-    int in_pipe[2], out_pipe[2], err_pipe[2];
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+    const auto close_pipes = [&] {
+        for (int* pipe_ends : {in_pipe, out_pipe, err_pipe}) {
+            close_if_open(pipe_ends[0]);
+            close_if_open(pipe_ends[1]);
+        }
+    };
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
         pipe2(err_pipe, O_CLOEXEC) != 0) {
+        close_pipes();  // a failed pipe2 leaves its pair unset; the ones before are open
         return {};
     }
     const std::vector<std::string> environment = child_environment(options);
@@ -102,9 +109,14 @@ ProgramRun run_program_with_input(const std::string& program, const std::string&
         exec_child(program.c_str(), argv.data(), environment_pointers.data(), options, in_pipe[0],
                    out_pipe[1], err_pipe[1]);
     }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
+    if (child < 0) {
+        // Nothing to wait for: waitpid(-1) would reap another thread's child.
+        close_pipes();
+        return {};
+    }
+    close_if_open(in_pipe[0]);
+    close_if_open(out_pipe[1]);
+    close_if_open(err_pipe[1]);
     int to_child = in_pipe[1], from_out = out_pipe[0], from_err = err_pipe[0];
     fcntl(to_child, F_SETFL, O_NONBLOCK);
 

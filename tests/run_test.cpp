@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "operators.h"
+#include "reference_model.h"
 #include "run_directory.h"
 
 namespace {
@@ -71,21 +72,6 @@ std::string format(double value) {
     return out.str();
 }
 
-// The objective, written out independently of the program, on the genes of a file line.
-int fitness_of(int objective, double x_root, int x_gene, int y_gene) {
-    const double x = x_gene / 10000.0, y = y_gene / 10000.0;
-    if (objective == 1) {
-        return static_cast<int>(((x - 50) * (x - 50) + (y - 50) * (y - 50)) * 10000);
-    }
-    if (objective == 2) {
-        const double p = (x - x_root) * (x - 75) * (x - 50) * (x - 50);
-        const double q = (y - 25) * (y - 75) * (y - 50) * (y - 50);
-        return static_cast<int>(p + q);
-    }
-    const double x_term = std::sin(x * 0.08975979010256552) * (x / 3) + 2;
-    return static_cast<int>((std::cos(y * 0.17951958020513104) * (y / 3) + x_term) * 10000);
-}
-
 struct Point {
     std::string x_text, y_text;
     int x_gene, y_gene;
@@ -104,6 +90,15 @@ std::vector<Point> parse_population(const std::string& content) {
         points.push_back(p);
     }
     return points;
+}
+
+// The mean as the report forms it: each fitness divided by 10000, summed in order.
+double mean_of(const std::vector<int>& fitness) {
+    double sum = 0;
+    for (int f : fitness) {
+        sum += f / 10000.0;
+    }
+    return sum / static_cast<double>(fitness.size());
 }
 
 class RunTest : public RunDirectoryTest {
@@ -155,7 +150,8 @@ TEST_F(RunTest, OneGeneration) {
     EXPECT_EQ(data("avfitness"), cycles[0].mean + "\n");
 }
 
-// The presets, every objective in both programs, checked cycle by cycle against the files.
+// The presets, every objective in both programs, checked cycle by cycle against the files:
+// the best point, its fitness, the order and the mean recomputed from each population file.
 TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
     struct Program {
         const char* path;
@@ -166,6 +162,7 @@ TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
             const ProgramRun result = run(std::to_string(objective) + "\n\n\n\n", program.path);
             const std::vector<Cycle> cycles = parse_report(result.out);
             ASSERT_EQ(cycles.size(), 40u);
+            int means_checked = 0;
             EXPECT_EQ(data_files(), expected_files(40));
             EXPECT_EQ(data("generation_39"), data("generation_40"));
             const std::vector<std::string> history = split_lines(data("avfitness"));
@@ -182,7 +179,8 @@ TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
                 EXPECT_EQ(cycles[g].y, points[0].y_text);
                 std::vector<int> fitness;
                 for (const Point& p : points) {
-                    fitness.push_back(fitness_of(objective, program.x_root, p.x_gene, p.y_gene));
+                    fitness.push_back(
+                        reference_fitness(objective, program.x_root, p.x_gene, p.y_gene));
                 }
                 if (points[0].exact) {
                     EXPECT_EQ(cycles[g].best, format(fitness[0] / 10000.0));
@@ -192,7 +190,15 @@ TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
                         EXPECT_LE(fitness[i - 1], fitness[i]) << "line " << i + 1;
                     }
                 }
+                const bool all_exact = std::all_of(points.begin(), points.end(),
+                                                   [](const Point& p) { return p.exact; });
+                if (all_exact) {
+                    EXPECT_EQ(cycles[g].mean, format(mean_of(fitness)));
+                    ++means_checked;
+                }
             }
+            // Rounded coordinates hide their genes; the populations soon lie below 100.
+            EXPECT_GE(means_checked, 30) << program.path << " objective " << objective;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "scripted_draws.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 namespace {
@@ -40,10 +42,15 @@ int clock_reads() {
 }
 
 // These definitions take the place of the C library's for the whole test executable.
+// A draw beyond the script means the code under test draws more than the test expects.
 extern "C" int rand() noexcept {
-    const int value = next_draw < scripted.size() ? scripted[next_draw] : 0;
-    ++next_draw;
-    return value;
+    if (next_draw >= scripted.size()) {
+        ADD_FAILURE() << "draw " << next_draw + 1 << " taken, but only " << scripted.size()
+                      << " scripted";
+        ++next_draw;
+        return 0;
+    }
+    return scripted[next_draw++];
 }
 
 extern "C" void srand(unsigned value) noexcept {

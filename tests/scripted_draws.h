@@ -5,7 +5,8 @@
 #include <ctime>
 #include <vector>
 
-// Later draws return these values in order, then 0; resets all counters.
+// Later draws return these values in order; a draw beyond them fails the test and returns
+// 0. Resets all counters.
 void script_draws(const std::vector<int>& draws);
 // Draws taken since the last script_draws.
 int draws_taken();
