@@ -7,6 +7,12 @@ jobs=$(nproc)
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox
 
+# The page test drives Chromium from Node.js. A Node.js from elsewhere brings its own npm,
+# which Debian's npm package would conflict with.
+tools/install-packages.sh chromium nodejs
+command -v npm >/dev/null || tools/install-packages.sh npm
+(cd report/browser-test && npm ci --no-audit --no-fund --loglevel=error)
+
 echo "== optimised build"
 cmake -S . -B build -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j "$jobs" >/dev/null
