@@ -16,7 +16,8 @@ fi
 study="$work/study"
 # Blanks, quotes, "#" and a non-ASCII letter in the folder name reach every URL of the page.
 run="$work/run 'a' #1 Güte"
-rm -rf "$study" "$run" "$work/screenshots"
+broken="$work/broken"
+rm -rf "$study" "$run" "$broken" "$work/screenshots" "$work/broken-screenshots"
 mkdir -p "$study" "$run"
 gnuplot -c "$here/fixture-pictures.gp" "$study" "$run"
 
@@ -60,4 +61,27 @@ node "$here/check-page.js" "$study/index.html" --screenshots "$work/screenshots"
   --text "$hostile" --text "Study <a> & 'b'" || status=1
 node "$here/check-page.js" "$run/index.html" --screenshots "$work/screenshots" --name run \
   --pictures 3 --text "Best fitness" || status=1
+
+# The checker itself must notice a page that breaks each rule: a copy of the study's page with
+# a reversed sort, a request outside its folder, a missing picture and a failing script.
+cp -r "$study" "$broken"
+sed -i -e 's/return direction \* (/return (/' \
+  -e 's|</main>|<img src="https://example.invalid/x.png" alt="x"><img src="gone.png" alt="y"></main>|' \
+  -e 's|</body>|<script>missingFunction()</script></body>|' "$broken/index.html"
+if node "$here/check-page.js" "$broken/index.html" --screenshots "$work/broken-screenshots" \
+     --name broken --table-rows 4 --table-rows 4 --pictures 6 > "$work/broken.log"; then
+  echo "check-page.js passed a broken page" >&2
+  status=1
+fi
+for fault in "a request outside the page's folder: https://example.invalid/x.png" \
+             "gone.png failed: net::ERR_FILE_NOT_FOUND" "picture gone.png did not load" \
+             "script error: missingFunction is not defined" \
+             "scripts other than the page's one inline script: 2" \
+             'table 2: "ERT" descending: "300" before "2500"'; do
+  if ! grep -qF -- "$fault" "$work/broken.log"; then
+    echo "check-page.js missed a fault of the broken page: $fault" >&2
+    status=1
+  fi
+done
+[ $status -ne 0 ] || echo "broken: check-page.js found each fault it must"
 exit $status
