@@ -5,8 +5,8 @@
 
 namespace {
 
-// Narrow screens stack the facts and scroll wide tables and code inside their own boxes, so
-// the page itself never scrolls sideways; pictures shrink to the width they get.
+// Wide tables and code scroll inside their own boxes and long words break, so the page itself
+// never scrolls sideways at a phone's width; pictures shrink to the width they get.
 const char kStyle[] = R"(<style>
 body{margin:0;color:#1b1b1b;background:#fff;line-height:1.45;
 font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans",sans-serif}
@@ -14,10 +14,9 @@ main{max-width:1400px;margin:0 auto;padding:1rem}
 h1{font-size:1.6rem;margin:0 0 1rem}
 h2{font-size:1.2rem;margin:1.8rem 0 .6rem}
 h1,h2,dd,figcaption,li{overflow-wrap:anywhere}
-dl{display:grid;grid-template-columns:max-content 1fr;gap:.3rem 1.2rem;margin:0}
+dl{display:grid;grid-template-columns:fit-content(40%) minmax(0,1fr);gap:.3rem 1.2rem;margin:0}
 dt{font-weight:600}
 dd{margin:0}
-@media (max-width:40rem){dl{grid-template-columns:1fr;gap:0}dd{margin-bottom:.5rem}}
 .scroll{overflow-x:auto;max-width:100%}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 th,td{border:1px solid #c8c8c8;padding:.25rem .6rem;text-align:left;white-space:nowrap}
