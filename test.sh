@@ -34,6 +34,12 @@ trap 'rm -rf "$logs"' EXIT
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
   clang-format
 
+# The page test drives Chromium from Node.js. A Node.js from elsewhere brings its own npm,
+# which Debian's npm package would conflict with.
+tools/install-packages.sh chromium nodejs
+command -v npm >/dev/null || tools/install-packages.sh npm
+(cd report/browser-test && npm ci --no-audit --no-fund --loglevel=error)
+
 # Configures and builds one folder with every option given, so that no cached option of an
 # earlier configure changes which tests exist. A failed build counts as one failure.
 build() {
@@ -96,11 +102,12 @@ while IFS= read -r file; do
 done < <(find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print |
   sort)
 echo "$((format_passed + format_failed)) C++ files checked, $format_failed not formatted"
-if [ $((format_passed + format_failed)) -eq 0 ]; then
-  format_failed=1
+# The whole check counts as one.
+if [ "$format_passed" -gt 0 ] && [ "$format_failed" -eq 0 ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
 fi
-passed=$((passed + format_passed))
-failed=$((failed + format_failed))
 
 echo "all: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Usage: run-browser-test.sh GAMINIMIZE_PAGE WORK_DIR
+# Builds a study-like and a run-like folder (CSV tables and gnuplot pictures), writes their
+# pages with GAMINIMIZE_PAGE and checks both in headless Chromium with check-page.js.
+# Screenshots go to WORK_DIR/screenshots. Needs `npm ci` in this folder first.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+page_command=$1
+work=$2
+
+if [ ! -d "$here/node_modules/playwright-core" ] || [ ! -d "$here/node_modules/html-validate" ]; then
+  echo "run-browser-test.sh: the checker's packages are missing; run: (cd $here && npm ci)" >&2
+  exit 1
+fi
+
+study="$work/study"
+# Blanks, quotes, "#" and a non-ASCII letter in the folder name reach every URL of the page.
+run="$work/run 'a' #1 Güte"
+broken="$work/broken"
+rm -rf "$study" "$run" "$broken" "$work/screenshots" "$work/broken-screenshots"
+mkdir -p "$study" "$run"
+gnuplot -c "$here/fixture-pictures.gp" "$study" "$run"
+
+# Rows out of order, so that sorting must move them; "inf" and an empty cell in numeric columns.
+cat > "$study/settings.csv" <<'CSV'
+setting,objective,program,N,M,G
+2,0,gaminimize,100,50,40
+10,0,gaminimize,50,100,40
+1,1,gaminimize_asym,200,100,40
+3,2,"gaminimize, asym",50,50,40
+CSV
+cat > "$study/summary.csv" <<'CSV'
+setting,runs,success rate,ERT,first success median,final best median
+2,30,0.5,1.2e4,12,0.0009
+10,30,0,inf,,0.31
+1,30,1,300,1,0
+3,30,0.9,"2500",4,-0.5
+CSV
+printf 'setting,seed,generation,best\n1,1,1,0.5\n' > "$study/runs.csv"
+
+hostile='gaminimize-study --out "a b" <script>alert(1)</script> & <img src=x onerror=alert(2)>'
+"$page_command" --out "$study" --title "Study <a> & 'b'" \
+  --fact "Command line=$hostile" --fact "Made=2026-12-21 00:00:00 UTC" \
+  --fact "Programs=gaminimize, gaminimize_asym" \
+  --table "Settings=settings.csv" --table="Summary=summary.csv" \
+  --picture convergence.svg --picture ecdf.svg --picture "success heat map.png" \
+  --picture final-best.png \
+  --code "Repeat run 3 of setting 1 by hand=printf '1\n200\n100\n40\n' | \\
+  LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME_FMT=%s FAKETIME=3 gaminimize_asym" \
+  --link settings.csv --link summary.csv --link runs.csv
+
+"$page_command" --out "$run" --title "Run of objective 0" \
+  --fact "Objective=0: 2+x/3*sin((3*PI)/105 * x) + y/3*cos((6*PI)/105 * y)" \
+  --fact "Program=gaminimize" --fact "N=200" --fact "M=100" --fact "G=3" \
+  --fact "Best point=(36.2586, 64.3822)" --fact "Best fitness=395.674" \
+  --picture fitness.png --picture "population 3.png" --picture evolution.gif
+
+status=0
+node "$here/check-page.js" "$study/index.html" --screenshots "$work/screenshots" --name study \
+  --table-rows 4 --table-rows 4 --pictures 4 --svg-mouse \
+  --text "$hostile" --text "Study <a> & 'b'" || status=1
+node "$here/check-page.js" "$run/index.html" --screenshots "$work/screenshots" --name run \
+  --pictures 3 --text "Best fitness" || status=1
+
+# The checker itself must notice a page that breaks each rule: a copy of the study's page with
+# a reversed sort, a request outside its folder, a missing picture and a failing script.
+cp -r "$study" "$broken"
+sed -i -e 's/return direction \* (/return (/' \
+  -e 's|</main>|<img src="https://example.invalid/x.png" alt="x"><img src="gone.png" alt="y"></main>|' \
+  -e 's|</body>|<script>missingFunction()</script></body>|' "$broken/index.html"
+if node "$here/check-page.js" "$broken/index.html" --screenshots "$work/broken-screenshots" \
+     --name broken --table-rows 4 --table-rows 4 --pictures 6 > "$work/broken.log"; then
+  echo "check-page.js passed a broken page" >&2
+  status=1
+fi
+for fault in "a request outside the page's folder: https://example.invalid/x.png" \
+             "gone.png failed: net::ERR_FILE_NOT_FOUND" "picture gone.png did not load" \
+             "script error: missingFunction is not defined" \
+             "scripts other than the page's one inline script: 2" \
+             'table 2: "ERT" descending: "300" before "2500"'; do
+  if ! grep -qF -- "$fault" "$work/broken.log"; then
+    echo "check-page.js missed a fault of the broken page: $fault" >&2
+    status=1
+  fi
+done
+[ $status -ne 0 ] || echo "broken: check-page.js found each fault it must"
+exit $status

@@ -1,0 +1,62 @@
+// The pieces of a static report page and their rendering into one self-contained HTML file.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A CSV table: the header row and the data rows, each row with as many cells as the header.
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+struct LabelledText {
+    std::string label;
+    std::string text;
+};
+
+struct CaptionedTable {
+    std::string caption;
+    std::string path;
+    Csv table;
+};
+
+// Everything a page shows; paths are relative to the page's folder.
+struct PageContent {
+    std::string title;
+    std::vector<LabelledText> facts;
+    std::vector<CaptionedTable> tables;
+    std::vector<std::string> pictures;
+    std::vector<LabelledText> codes;
+    std::vector<std::string> links;
+};
+
+// Text safe in HTML content and in quoted attribute values. Invalid UTF-8 and control
+// characters other than tab, line feed and carriage return become U+FFFD.
+std::string escape_html(std::string_view text);
+
+// The relative URL of a relative file path: every byte but letters, digits, "-._~" and "/"
+// percent-encoded, so that "#", "?", ":" or "%" in a name cannot change what the URL means.
+std::string url_of_path(std::string_view path);
+
+// Why a path given for a page is refused (it must be relative, non-empty and never climb out
+// with ".."), or "" when it is fine. Says nothing about the file itself.
+std::string path_refusal(std::string_view path);
+
+// Parses comma-separated text with a header row: fields may be quoted with '"' (a doubled
+// quote inside stands for one; commas and line ends inside are kept), lines end in LF or
+// CRLF, a leading UTF-8 byte order mark is dropped. On a fault returns false and says why.
+bool parse_csv(std::string_view text, Csv& table, std::string& error);
+
+// Per column: true when it has a non-empty cell and every non-empty cell is a decimal number
+// (or inf, infinity, nan), so that it sorts numerically.
+std::vector<bool> numeric_columns(const Csv& table);
+
+// True for the picture formats a page shows: .png, .gif, .jpg, .jpeg, .svg (any case).
+bool is_picture_path(std::string_view path);
+
+bool is_svg_path(std::string_view path);
+
+std::string render_page(const PageContent& page);

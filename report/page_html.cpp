@@ -1,0 +1,171 @@
+// The page's markup, its inline style and its one inline script (table sorting).
+#include <string>
+
+#include "page.h"
+
+namespace {
+
+// Wide tables and code scroll inside their own boxes and long words break, so the page itself
+// never scrolls sideways at a phone's width; pictures shrink to the width they get.
+const char kStyle[] = R"(<style>
+body{margin:0;color:#1b1b1b;background:#fff;line-height:1.45;
+font-family:system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans",sans-serif}
+main{max-width:1400px;margin:0 auto;padding:1rem}
+h1{font-size:1.6rem;margin:0 0 1rem}
+h2{font-size:1.2rem;margin:1.8rem 0 .6rem}
+h1,h2,dd,figcaption,li{overflow-wrap:anywhere}
+dl{display:grid;grid-template-columns:fit-content(40%) minmax(0,1fr);gap:.3rem 1.2rem;margin:0}
+dt{font-weight:600}
+dd{margin:0}
+.scroll{overflow-x:auto;max-width:100%}
+table{border-collapse:collapse;font-variant-numeric:tabular-nums}
+th,td{border:1px solid #c8c8c8;padding:.25rem .6rem;text-align:left;white-space:nowrap}
+td.num{text-align:right}
+thead th{background:#ececec}
+tbody tr:nth-child(even){background:#f7f7f7}
+th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;padding:0;cursor:pointer}
+th[aria-sort=ascending] button::after{content:" \25B2"}
+th[aria-sort=descending] button::after{content:" \25BC"}
+.pictures{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,36rem),1fr));gap:1.5rem}
+figure{margin:0}
+figure img,figure object{display:block;max-width:100%;height:auto}
+figcaption{font-size:.9rem;margin-top:.3rem}
+pre{margin:0;padding:.6rem;overflow-x:auto;background:#f4f4f4;border:1px solid #d8d8d8}
+a{color:#0b57a4}
+</style>
+)";
+
+// Numeric columns (th.num) sort by value, with empty and unreadable cells last; others by
+// code point. A second click on the same header reverses the order.
+const char kScript[] = R"(<script>
+"use strict";
+function sortValue(text, numeric) {
+  text = text.trim();
+  if (!numeric) return text;
+  if (/^[+-]?inf(inity)?$/i.test(text)) return text[0] === "-" ? -Infinity : Infinity;
+  return text === "" ? NaN : Number(text);
+}
+function compareValues(a, b, numeric, direction) {
+  if (numeric && (isNaN(a) || isNaN(b))) return isNaN(a) - isNaN(b);
+  return direction * (a < b ? -1 : a > b ? 1 : 0);
+}
+for (const table of document.querySelectorAll("table.sortable")) {
+  const headers = Array.from(table.tHead.rows[0].cells);
+  headers.forEach((header, column) => {
+    header.querySelector("button").addEventListener("click", () => {
+      const numeric = header.classList.contains("num");
+      const direction = header.getAttribute("aria-sort") === "ascending" ? -1 : 1;
+      for (const other of headers) other.removeAttribute("aria-sort");
+      header.setAttribute("aria-sort", direction === 1 ? "ascending" : "descending");
+      const body = table.tBodies[0];
+      const keyed = Array.from(body.rows, row => [sortValue(row.cells[column].textContent, numeric), row]);
+      keyed.sort((a, b) => compareValues(a[0], b[0], numeric, direction));
+      for (const [, row] of keyed) body.appendChild(row);
+    });
+  });
+}
+</script>
+)";
+
+std::string render_facts(const std::vector<LabelledText>& facts) {
+    if (facts.empty()) {
+        return "";
+    }
+    std::string html = "<dl>\n";
+    for (const auto& fact : facts) {
+        html += "<dt>" + escape_html(fact.label) + "</dt><dd>" + escape_html(fact.text) + "</dd>\n";
+    }
+    return html + "</dl>\n";
+}
+
+std::string render_table(const CaptionedTable& table) {
+    const std::vector<bool> numeric = numeric_columns(table.table);
+    const auto cell_class = [&](std::size_t column) {
+        return numeric[column] ? std::string(" class=\"num\"") : std::string();
+    };
+    std::string html = "<section>\n<h2>" + escape_html(table.caption) + "</h2>\n";
+    html += "<div class=\"scroll\"><table class=\"sortable\">\n<thead><tr>";
+    for (std::size_t column = 0; column < table.table.header.size(); ++column) {
+        html += "<th scope=\"col\"" + cell_class(column) + "><button type=\"button\">" +
+                escape_html(table.table.header[column]) + "</button></th>";
+    }
+    html += "</tr></thead>\n<tbody>\n";
+    for (const auto& row : table.table.rows) {
+        html += "<tr>";
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            html += "<td" + cell_class(column) + ">" + escape_html(row[column]) + "</td>";
+        }
+        html += "</tr>\n";
+    }
+    html += "</tbody>\n</table></div>\n";
+    html += "<p><a href=\"" + url_of_path(table.path) + "\">" + escape_html(table.path) +
+            "</a></p>\n</section>\n";
+    return html;
+}
+
+// An SVG goes into an <object>, not an <img>, so that its own script (gnuplot's mouse
+// read-out) runs, in its own document.
+std::string render_picture(const std::string& path) {
+    const std::string url = url_of_path(path);
+    const std::string name = escape_html(path);
+    std::string html = "<figure>";
+    if (is_svg_path(path)) {
+        html += "<object type=\"image/svg+xml\" data=\"" + url + "\"><a href=\"" + url + "\">" +
+                name + "</a></object>";
+    } else {
+        html += "<img src=\"" + url + "\" alt=\"" + name + "\">";
+    }
+    return html + "<figcaption><a href=\"" + url + "\">" + name + "</a></figcaption></figure>\n";
+}
+
+std::string render_pictures(const std::vector<std::string>& pictures) {
+    if (pictures.empty()) {
+        return "";
+    }
+    std::string html = "<section>\n<h2>Pictures</h2>\n<div class=\"pictures\">\n";
+    for (const auto& picture : pictures) {
+        html += render_picture(picture);
+    }
+    return html + "</div>\n</section>\n";
+}
+
+std::string render_code(const LabelledText& code) {
+    return "<section>\n<h2>" + escape_html(code.label) + "</h2>\n<pre><code>" +
+           escape_html(code.text) + "</code></pre>\n</section>\n";
+}
+
+std::string render_links(const std::vector<std::string>& links) {
+    if (links.empty()) {
+        return "";
+    }
+    std::string html = "<section>\n<h2>Files</h2>\n<ul>\n";
+    for (const auto& link : links) {
+        html += "<li><a href=\"" + url_of_path(link) + "\">" + escape_html(link) + "</a></li>\n";
+    }
+    return html + "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+std::string render_page(const PageContent& page) {
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>" +
+        escape_html(page.title) + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<h1>" +
+        escape_html(page.title) + "</h1>\n";
+    html += render_facts(page.facts);
+    for (const auto& table : page.tables) {
+        html += render_table(table);
+    }
+    html += render_pictures(page.pictures);
+    for (const auto& code : page.codes) {
+        html += render_code(code);
+    }
+    html += render_links(page.links);
+    html += "</main>\n";
+    if (!page.tables.empty()) {
+        html += kScript;
+    }
+    return html + "</body>\n</html>\n";
+}

@@ -1,0 +1,114 @@
+// gaminimize-page: writes one static, self-contained index.html from the pieces it is given.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "page.h"
+#include "page_options.h"
+
+namespace {
+
+const char kName[] = "gaminimize-page";
+
+const char kUsage[] = R"(Usage: gaminimize-page --out DIR --title TEXT [PIECE]...
+Writes DIR/index.html: one static page that needs nothing outside DIR. Every FILE is a path
+relative to DIR that stays inside it. Every text is shown as plain text.
+
+  --out DIR             the page's folder, which holds every FILE (must exist)
+  --title TEXT          the page's title and heading
+  --fact LABEL=VALUE    a line of the list of facts at the top
+  --table CAPTION=FILE  a CSV file with a header row, shown as a table that sorts by any
+                        column when its header is clicked, and linked
+  --picture FILE        a .png, .gif, .jpg, .jpeg or .svg picture; an SVG is embedded so
+                        that its own script runs (gnuplot's mouse read-out)
+  --code LABEL=TEXT     a block of preformatted text, e.g. the commands to repeat a run
+  --link FILE           a link to FILE (a file or folder) in the list of files
+  -h, --help            print this help
+
+Each option also takes the form --option=VALUE; all but --out and --title may repeat. The
+page shows the facts, then the tables, the pictures, the code blocks and the links, each in
+the order given. The same arguments and files give the same page, byte for byte.
+
+Example:
+  gaminimize-page --out study-a --title "Study a" --fact "Made=2026-12-21 10:00 UTC" \
+    --table "Summary=summary.csv" --picture ecdf.svg --picture box.png --link runs.csv
+
+Exit status: 0 written, 1 a file could not be read or the page not written, 2 bad usage.
+)";
+
+bool read_file(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+// Reads each table's CSV; returns "" or the message.
+std::string read_tables(const std::string& folder, PageContent& content) {
+    for (auto& table : content.tables) {
+        std::string text, error;
+        if (!read_file(folder + "/" + table.path, text)) {
+            return "--table " + table.path + ": cannot be read";
+        }
+        if (!parse_csv(text, table.table, error)) {
+            return "--table " + table.path + ": " + error;
+        }
+    }
+    return "";
+}
+
+// Writes the page under a temporary name in the folder and renames it into place, so that
+// index.html is never seen half-written.
+std::string write_page(const std::string& folder, const std::string& html) {
+    const std::string final_path = folder + "/index.html";
+    const std::string temporary_path = folder + "/.index.html." + std::to_string(getpid()) + ".tmp";
+    std::ofstream file(temporary_path, std::ios::binary | std::ios::trunc);
+    file << html;
+    file.close();
+    if (!file) {
+        std::remove(temporary_path.c_str());
+        return "cannot write " + temporary_path;
+    }
+    if (std::rename(temporary_path.c_str(), final_path.c_str()) != 0) {
+        std::remove(temporary_path.c_str());
+        return "cannot move the page into place as " + final_path;
+    }
+    return "";
+}
+
+int fail(int status, const std::string& message) {
+    std::cerr << kName << ": " << message << std::endl;
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PageRequest request;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error = parse_page_arguments(arguments, request);
+    if (error.empty() && request.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (error.empty()) {
+        error = file_refusal(request);
+    }
+    if (!error.empty()) {
+        return fail(2, error);
+    }
+    error = read_tables(request.folder, request.content);
+    if (error.empty()) {
+        error = write_page(request.folder, render_page(request.content));
+    }
+    return error.empty() ? 0 : fail(1, error);
+}

@@ -1,0 +1,22 @@
+// The command line of gaminimize-page and the checks of the files it names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "page.h"
+
+struct PageRequest {
+    bool help = false;
+    std::string folder;   // --out
+    PageContent content;  // tables without their cells yet
+};
+
+// Reads the arguments after the program name, in both spellings (--opt VALUE, --opt=VALUE).
+// Returns "" or a one-line message naming the option and what it allows.
+std::string parse_page_arguments(const std::vector<std::string>& arguments, PageRequest& request);
+
+// Checks that the folder exists and that every named file exists inside it, also after
+// following symbolic links (tables and pictures must be regular files, links may be folders).
+// Returns "" or a one-line message naming the option.
+std::string file_refusal(const PageRequest& request);

@@ -1,0 +1,307 @@
+// The page writer's escaping, CSV reading, path checks and command line.
+#include "page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "page_options.h"
+#include "program_runner.h"
+
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST(EscapeHtml, MarkupCharactersBecomeEntities) {
+    EXPECT_EQ(escape_html("<a href=\"x\" title='y'>&amp;</a>"),
+              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
+}
+
+TEST(EscapeHtml, KeepsWellFormedUtf8AndLineBreaks) {
+    const std::string text = "G\xC3\xBCte \xE2\x89\xA4 1e-3\t\xF0\x9F\x93\x88\r\nnext";
+    EXPECT_EQ(escape_html(text), text);
+}
+
+TEST(EscapeHtml, ReplacesMalformedUtf8AndControlCharacters) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"a\xFF"
+         "b",
+         "a" + kReplacement + "b"},                 // a byte that never starts UTF-8
+        {"a\xC3", "a" + kReplacement},              // cut-off sequence
+        {"\xC3(", kReplacement + "("},              // lead byte without continuation
+        {"\xC0\xAF", kReplacement + kReplacement},  // overlong "/"
+        {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},  // surrogate
+        {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+        {std::string("a\0b", 3), "a" + kReplacement + "b"},
+        {"\x1B[31m", kReplacement + "[31m"},
+        {"\x7F", kReplacement},
+        {"\xC2\x85", kReplacement},      // C1 control
+        {"\xEF\xBF\xBE", kReplacement},  // noncharacter U+FFFE
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escape_html(c.text), c.expected) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(UrlOfPath, EncodesEverythingThatCouldChangeTheUrl) {
+    const struct {
+        const char *path, *url;
+    } cases[] = {
+        {"sub/dir/fitness-1_a.b~.png", "sub/dir/fitness-1_a.b~.png"},
+        {"a b#1?.svg", "a%20b%231%3F.svg"},
+        {"javascript:alert(1)", "javascript%3Aalert%281%29"},
+        {"100%.png", "100%25.png"},
+        {"it's \"q\"<&>.csv", "it%27s%20%22q%22%3C%26%3E.csv"},
+        {"G\xC3\xBCte.png", "G%C3%BCte.png"},
+        {"a\\b.png", "a%5Cb.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(url_of_path(c.path), c.url) << c.path;
+    }
+}
+
+TEST(PathRefusal, RefusesPathsThatLeaveTheFolder) {
+    for (const char* path :
+         {"", "/etc/passwd", "//host/x", "..", "../x.png", "a/../../x.png", "a/..", "a/../b.png"}) {
+        EXPECT_NE(path_refusal(path), "") << path;
+    }
+    for (const char* path :
+         {"x.png", "sub/x.png", "./x.png", "a..b.png", "..x/y.png", "x..", "a b/#1.svg"}) {
+        EXPECT_EQ(path_refusal(path), "") << path;
+    }
+}
+
+Csv parsed(const std::string& text) {
+    Csv table;
+    std::string error;
+    EXPECT_TRUE(parse_csv(text, table, error)) << error;
+    return table;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(ParseCsv, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
+    const Csv table = parsed("name,note\n\"a,b\",\"say \"\"hi\"\"\"\nc,\"two\nlines\"\n");
+    EXPECT_EQ(table.header, (std::vector<std::string>{"name", "note"}));
+    EXPECT_EQ(table.rows, (Rows{{"a,b", "say \"hi\""}, {"c", "two\nlines"}}));
+}
+
+TEST(ParseCsv, EmptyCellsAnywhereInARow) {
+    EXPECT_EQ(parsed("a,b,c\n,,\n1,,\n,,3\n\"\",x,\n").rows,
+              (Rows{{"", "", ""}, {"1", "", ""}, {"", "", "3"}, {"", "x", ""}}));
+}
+
+TEST(ParseCsv, LineEndsByteOrderMarkAndLastLine) {
+    const Rows expected{{"1", "2"}, {"3", "4"}};
+    EXPECT_EQ(parsed("a,b\r\n1,2\r\n3,4\r\n").rows, expected);
+    EXPECT_EQ(parsed("a,b\n1,2\n3,4").rows, expected);
+    const Csv with_mark = parsed(
+        "\xEF\xBB\xBF"
+        "a,b\n1,2\n3,4\n");
+    EXPECT_EQ(with_mark.header, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(with_mark.rows, expected);
+}
+
+TEST(ParseCsv, AHeaderOnlyGivesNoRows) {
+    for (const char* text : {"runs,success rate\n", "runs,success rate"}) {
+        const Csv table = parsed(text);
+        EXPECT_EQ(table.header, (std::vector<std::string>{"runs", "success rate"}));
+        EXPECT_TRUE(table.rows.empty());
+    }
+}
+
+TEST(ParseCsv, FaultsNameTheirLine) {
+    const struct {
+        const char *text, *error;
+    } cases[] = {
+        {"", "no header row"},
+        {"\xEF\xBB\xBF", "no header row"},
+        {"a,b\n1,\"open\n2,3\n", "line 2: a quote is not closed"},
+        {"a,b\n\"1\"x,2\n", "line 2: text after a closing quote"},
+        {"a,b\n1,2\n\"x\ny\",2,3\n", "line 3: 3 fields where the header has 2"},
+        {"a,b\n1,2\n\n", "line 3: 1 fields where the header has 2"},
+    };
+    for (const auto& c : cases) {
+        Csv table;
+        std::string error;
+        EXPECT_FALSE(parse_csv(c.text, table, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(NumericColumns, NumbersInfinityAndBlanksSortAsNumbers) {
+    const Csv table = parsed(
+        "ert,name,blank,mixed\n"
+        "1.5e3, x,,1\n"
+        "inf,y,,2\n"
+        " -.5 ,3,, \n"
+        "NaN,z,,1 2\n"
+        "+7.,w,,\n");
+    EXPECT_EQ(numeric_columns(table), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(numeric_columns(parsed("a,b\n")), (std::vector<bool>{false, false}));
+}
+
+TEST(RenderPage, NoInputCanAddMarkup) {
+    const std::string hostile = "<img src=x onerror=alert(1)>\"'&";
+    PageContent page;
+    page.title = hostile;
+    page.facts = {{hostile, hostile}};
+    page.codes = {{hostile, hostile}};
+    page.tables = {{hostile, hostile + ".csv", {{hostile}, {{hostile}}}}};
+    page.pictures = {hostile + ".svg", hostile + ".png"};
+    page.links = {hostile};
+    const std::string html = render_page(page);
+    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(html.find("onerror=alert(1)>\""), std::string::npos);
+    EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;"), std::string::npos);
+    EXPECT_NE(html.find("data=\"%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%22%27%26.svg\""),
+              std::string::npos);
+}
+
+TEST(RenderPage, SvgGoesIntoAnObjectOtherPicturesIntoImg) {
+    PageContent page;
+    page.title = "t";
+    page.pictures = {"a.SVG", "b.png", "c.gif"};
+    const std::string html = render_page(page);
+    EXPECT_NE(html.find("<object type=\"image/svg+xml\" data=\"a.SVG\">"), std::string::npos);
+    EXPECT_NE(html.find("<img src=\"b.png\""), std::string::npos);
+    EXPECT_NE(html.find("<img src=\"c.gif\""), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);  // the sorting script needs a table
+}
+
+PageRequest parsed_arguments(const std::vector<std::string>& arguments) {
+    PageRequest request;
+    EXPECT_EQ(parse_page_arguments(arguments, request), "");
+    return request;
+}
+
+TEST(PageArguments, BothSpellingsAndTheOrderOfPieces) {
+    const PageRequest request =
+        parsed_arguments({"--out=o", "--title", "T=1", "--fact", "Command=a=b c", "--fact=N=50",
+                          "--table", "Summary=summary.csv", "--picture=b.svg", "--picture", "a.png",
+                          "--code=Repeat=x", "--link", "runs.csv", "--fact", "Empty="});
+    EXPECT_EQ(request.folder, "o");
+    EXPECT_EQ(request.content.title, "T=1");
+    ASSERT_EQ(request.content.facts.size(), 3u);
+    EXPECT_EQ(request.content.facts[0].label, "Command");
+    EXPECT_EQ(request.content.facts[0].text, "a=b c");
+    EXPECT_EQ(request.content.facts[1].text, "50");
+    EXPECT_EQ(request.content.facts[2].text, "");
+    ASSERT_EQ(request.content.tables.size(), 1u);
+    EXPECT_EQ(request.content.tables[0].caption, "Summary");
+    EXPECT_EQ(request.content.tables[0].path, "summary.csv");
+    EXPECT_EQ(request.content.pictures, (std::vector<std::string>{"b.svg", "a.png"}));
+    EXPECT_EQ(request.content.codes[0].text, "x");
+    EXPECT_EQ(request.content.links, (std::vector<std::string>{"runs.csv"}));
+    EXPECT_TRUE(parsed_arguments({"--out", "o", "--help"}).help);
+}
+
+TEST(PageArguments, UsageErrorsNameTheOption) {
+    const std::vector<std::string> base = {"--out", "o", "--title", "t"};
+    const struct {
+        std::vector<std::string> extra;
+        const char* message;
+    } cases[] = {
+        {{"--colour", "red"}, "unknown option --colour; see --help"},
+        {{"--colour=red"}, "unknown option --colour; see --help"},
+        {{"extra"}, "unexpected argument \"extra\"; see --help"},
+        {{"--fact"}, "--fact needs a value"},
+        {{"--fact", "no label"}, "--fact needs LABEL=TEXT"},
+        {{"--code", "=text"}, "--code needs LABEL=TEXT"},
+        {{"--table", "summary.csv"}, "--table needs CAPTION=FILE.csv"},
+        {{"--title", "again"}, "--title is given twice"},
+        {{"--picture", "/tmp/a.png"}, "--picture /tmp/a.png: an absolute path"},
+        {{"--picture", "plot.pdf"}, "--picture plot.pdf: allowed are .png, .gif, .jpg"},
+        {{"--table", "S=../summary.csv"}, "--table ../summary.csv: a path that climbs out"},
+        {{"--link", "runs/../../x"}, "--link runs/../../x: a path that climbs out"},
+        {{"--link="}, "--link : an empty path"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        PageRequest request;
+        EXPECT_EQ(parse_page_arguments(arguments, request).rfind(c.message, 0), 0u)
+            << parse_page_arguments(arguments, request);
+    }
+    PageRequest no_folder, empty_title;
+    EXPECT_EQ(parse_page_arguments({"--title", "t"}, no_folder), "--out is required; see --help");
+    EXPECT_EQ(parse_page_arguments({"--out", "o", "--title="}, empty_title),
+              "--title needs a non-empty value");
+}
+
+class PageFolderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = make_temporary_directory();
+        outside_ = make_temporary_directory();
+        write_file(folder_ + "/summary.csv", "a,b\n1,2\n");
+        write_file(folder_ + "/fitness.png", "png");
+        make_directory_tree(folder_ + "/runs");
+        write_file(outside_ + "/secret.png", "png");
+        std::filesystem::create_symlink(outside_ + "/secret.png", folder_ + "/escape.png");
+        std::filesystem::create_symlink("fitness.png", folder_ + "/alias.png");
+    }
+    void TearDown() override {
+        remove_tree(folder_);
+        remove_tree(outside_);
+    }
+    std::string refusal(const std::vector<std::string>& pieces) const {
+        std::vector<std::string> arguments = {"--out", folder_, "--title", "t"};
+        arguments.insert(arguments.end(), pieces.begin(), pieces.end());
+        PageRequest request;
+        EXPECT_EQ(parse_page_arguments(arguments, request), "");
+        return file_refusal(request);
+    }
+    ProgramRun run_page(const std::vector<std::string>& pieces) const {
+        ProgramOptions options;
+        options.arguments = {"--out", folder_, "--title", "t"};
+        options.arguments.insert(options.arguments.end(), pieces.begin(), pieces.end());
+        return run_program_with_input(GAMINIMIZE_PAGE_PATH, "", options);
+    }
+    std::string folder_, outside_;
+};
+
+TEST_F(PageFolderTest, FilesMustExistInsideTheFolder) {
+    EXPECT_EQ(refusal({"--table", "S=summary.csv", "--picture", "alias.png", "--link", "runs"}),
+              "");
+    EXPECT_EQ(refusal({"--picture", "missing.png"}),
+              "--picture missing.png: no such file in the --out folder");
+    EXPECT_EQ(refusal({"--picture", "escape.png"}),
+              "--picture escape.png: leads out of the --out folder through a symbolic link");
+    EXPECT_EQ(refusal({"--table", "S=runs"}), "--table runs: not a regular file");
+    PageRequest request;
+    request.folder = folder_ + "/none";
+    EXPECT_EQ(file_refusal(request), "--out " + folder_ + "/none: no such folder");
+}
+
+TEST_F(PageFolderTest, ExitStatusAndNothingHalfWritten) {
+    const ProgramRun help = run_page({"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find("Example:"), std::string::npos);
+
+    const ProgramRun usage = run_page({"--picture", "missing.png"});
+    EXPECT_EQ(usage.exit_status, 2);
+    EXPECT_EQ(usage.err,
+              "gaminimize-page: --picture missing.png: no such file in the --out folder\n");
+
+    write_file(folder_ + "/broken.csv", "a,b\n\"1,2\n");
+    const ProgramRun broken = run_page({"--table", "S=broken.csv"});
+    EXPECT_EQ(broken.exit_status, 1);
+    EXPECT_EQ(broken.err, "gaminimize-page: --table broken.csv: line 2: a quote is not closed\n");
+    EXPECT_FALSE(path_exists(folder_ + "/index.html"));
+
+    const ProgramRun written = run_page({"--table", "S=summary.csv", "--picture", "fitness.png"});
+    EXPECT_EQ(written.exit_status, 0) << written.err;
+    const std::string first = read_file(folder_ + "/index.html");
+    EXPECT_EQ(run_page({"--table", "S=summary.csv", "--picture", "fitness.png"}).exit_status, 0);
+    EXPECT_EQ(read_file(folder_ + "/index.html"), first);
+    EXPECT_EQ(list_directory(folder_),
+              (std::vector<std::string>{"alias.png", "broken.csv", "escape.png", "fitness.png",
+                                        "index.html", "runs", "summary.csv"}));
+}
+
+}  // namespace
