@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox
+# The study tests: GNU parallel, the fixed clock and an sshd of their own.
+tools/install-packages.sh parallel libfaketime openssh-server openssh-client
 
 echo "== optimised build"
 cmake -S . -B build -DBUILD_TESTING=ON >/dev/null

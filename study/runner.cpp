@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,9 +131,19 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
         variables.push_back(entry.data());
     }
     variables.push_back(nullptr);
+    // The worker ignores SIGPIPE (a program may die before it reads its dialogue); the
+    // program gets the default back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t default_signals;
+    sigemptyset(&default_signals);
+    sigaddset(&default_signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &default_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), variables.data());
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes,
+                                    arguments.data(), variables.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
@@ -178,6 +189,7 @@ int run_batch(char** argv) {
                   << std::strerror(errno) << std::endl;
         return 1;
     }
+    std::signal(SIGPIPE, SIG_IGN);
     bool all_finished = true;
     for (const std::string& seed : seeds) {
         const RunResult result = run_once(program, dialogue, clock_environment(library, seed));
