@@ -4,6 +4,7 @@
 // report under its final name. One process per batch of runs keeps the cost around a run low.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,28 +112,48 @@ bool write_all(int descriptor, const std::string& text) {
     return true;
 }
 
-// Starts the program with the dialogue on a pipe and collects its whole standard output.
+// Reads a whole in-memory file from its start.
+std::string read_memory_file(int descriptor) {
+    std::string content;
+    char buffer[65536];
+    off_t offset = 0;
+    while (true) {
+        const ssize_t count = ::pread(descriptor, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+// Starts the program with the dialogue as its standard input and its standard output in
+// memory files: the program flushes every line, and a file takes that far more cheaply than
+// a pipe whose reader wakes for each line.
 RunResult run_once(const std::string& program, const std::string& dialogue,
                    std::vector<std::string> environment) {
     RunResult result;
-    int input[2];
-    int output[2];
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+    const int input = ::memfd_create("dialogue", MFD_CLOEXEC);
+    const int output = ::memfd_create("report", MFD_CLOEXEC);
+    if (input < 0 || output < 0 || !write_all(input, dialogue) ||
+        ::lseek(input, 0, SEEK_SET) != 0) {
         result.status = 126;
         return result;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
     std::vector<char*> arguments = {const_cast<char*>(program.c_str()), nullptr};
     std::vector<char*> variables;
     for (std::string& entry : environment) {
         variables.push_back(entry.data());
     }
     variables.push_back(nullptr);
-    // The worker ignores SIGPIPE (a program may die before it reads its dialogue); the
-    // program gets the default back.
+    // The worker ignores SIGPIPE (its reader may go away); the program gets the default back.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t default_signals;
@@ -145,33 +166,18 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
                                     arguments.data(), variables.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(input[0]);
-    ::close(output[1]);
+    ::close(input);
     if (spawned != 0) {
-        ::close(input[1]);
-        ::close(output[0]);
+        ::close(output);
         result.status = 127;
         return result;
     }
-    // The dialogue is a few bytes, far below a pipe's capacity.
-    write_all(input[1], dialogue);
-    ::close(input[1]);
-    char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(output[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        result.report.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(output[0]);
     int wait_status = 0;
     while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    result.report = read_memory_file(output);
+    ::close(output);
     return result;
 }
 
