@@ -33,6 +33,8 @@ trap 'rm -rf "$logs"' EXIT
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
   clang-format
+# The study tests: GNU parallel, the fixed clock and an sshd of their own.
+tools/install-packages.sh parallel libfaketime openssh-server openssh-client
 
 # The page test drives Chromium from Node.js. A Node.js from elsewhere brings its own npm,
 # which Debian's npm package would conflict with.
