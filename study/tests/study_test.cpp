@@ -115,12 +115,14 @@ std::map<std::string, std::string> snapshot(const std::string& folder,
     return files;
 }
 
-// The files of a study that do not depend on when or where it ran, by content.
+// The files of a study that do not depend on when or where it ran, by content (the page shows
+// when the study ran).
 std::map<std::string, std::string> result_files(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_regular_file() && name != "joblog" && name != "study.txt") {
+        if (entry.is_regular_file() && name != "joblog" && name != "study.txt" &&
+            name != "index.html") {
             files[name] = read_file(entry.path());
         }
     }
@@ -385,6 +387,7 @@ TEST_F(StudyTest, FailedRunIsNamedTheOthersAreKeptAndARetryCompletes) {
     fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
     fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
     fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
+    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
     write_file(tools + "/gaminimize",
                std::string("#!/bin/sh\n[ \"$FAKETIME\" = 2 ] && kill -9 $$\nexec ") +
                    GAMINIMIZE_PATH + "\n");
