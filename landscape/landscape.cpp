@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
     }
     if (command == "thin") {
         int cells = 0;
-        if (argc < 4 || !parse_count(argv[2], 1, 20, cells)) {
+        if (argc < 5 || !parse_count(argv[2], 1, 20, cells)) {
             return usage_error("thin needs CELLS from 1 to 20, a FOLDER and population FILEs");
         }
         return thin(cells, argv[3], argv + 4, argc - 4);
