@@ -42,8 +42,10 @@ do for [kind in "png svg"] {
              title "mean fitness", \
          data using 1:best_column with points pointtype 7 pointsize 0.4 \
              linecolor rgb "#999999" title "best of the generation", \
-         data using 1:so_far_column with histeps linewidth 2 linecolor rgb "#d62728" \
+         data using 1:so_far_column with steps linewidth 2 linecolor rgb "#d62728" \
              title "best so far", \
+         data using 1:so_far_column with points pointtype 7 pointsize 0.5 \
+             linecolor rgb "#d62728" notitle, \
          (ARG2 eq "log" ? 1/0 : minimum) with lines dashtype 2 linecolor rgb "black" \
              title (ARG2 eq "log" ? "" : sprintf("known minimum %g", minimum))
     unset output
