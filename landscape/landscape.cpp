@@ -1,16 +1,19 @@
 // The objectives as the program evaluates them, for the companion commands: one source of the
 // formulas, linked from the program's own driver (one helper per program, since the programs
 // differ in a constant of objective 2).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "main.h"
+#include "population_file.h"
 
 namespace {
-constexpr int kGeneCount = 1 << 20;
-constexpr double kScale = 10000.0;
-
 const char* program_name = "landscape";
 
 int usage_error(const std::string& message) {
@@ -18,19 +21,41 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
+int failure(const std::string& message) {
+    std::cerr << program_name << ": " << message << std::endl;
+    return 1;
+}
+
 void print_help() {
-    std::cout << "Usage: " << program_name << " minimum OBJECTIVE\n"
-              << "\n"
-              << "Answers questions about the objectives exactly as this program evaluates\n"
-              << "them (OBJECTIVE is 0, 1 or 2).\n"
-              << "\n"
-              << "  minimum OBJECTIVE   the lowest fitness over every gene pair, as one line\n"
-              << "                      FITNESS<TAB>PRINTED<TAB>X<TAB>Y: the integer fitness, the\n"
-              << "                      value the report prints for it, and the first point\n"
-              << "                      (lowest genes) where it is reached\n"
-              << "  -h, --help          this text\n"
-              << "\n"
-              << "Example: " << program_name << " minimum 2" << std::endl;
+    std::cout
+        << "Usage: " << program_name << " COMMAND ARGUMENTS\n"
+        << "\n"
+        << "Answers questions about the objectives exactly as this program evaluates\n"
+        << "them (OBJECTIVE is 0, 1 or 2; fitness is written as the report prints it).\n"
+        << "\n"
+        << "  minimum OBJECTIVE    the lowest fitness over every gene pair, as one line\n"
+        << "                       FITNESS<TAB>PRINTED<TAB>X<TAB>Y: the integer fitness, the\n"
+        << "                       value the report prints for it, and the first point\n"
+        << "                       (lowest genes) where it is reached\n"
+        << "  minima OBJECTIVE     every separate place where the lowest fitness is reached,\n"
+        << "                       one line X<TAB>Y each\n"
+        << "  grid OBJECTIVE SIZE  the fitness on SIZE x SIZE points (2 to 1000) spread over\n"
+        << "                       the whole domain, lines X<TAB>Y<TAB>FITNESS, an empty line\n"
+        << "                       after each run of equal X (the grid format of gnuplot)\n"
+        << "  evaluate OBJECTIVE   reads lines X<TAB>Y on standard input and writes the\n"
+        << "                       fitness at each point, one line each\n"
+        << "  identify FILE MEAN   the objectives under which this program prints MEAN as the\n"
+        << "                       mean fitness of the population in FILE, one per line: none,\n"
+        << "                       one, or several where coordinates of 100 and more, written\n"
+        << "                       with three decimals, leave it open\n"
+        << "  thin CELLS FOLDER FILE...\n"
+        << "                       copies each population FILE into FOLDER under its own name,\n"
+        << "                       keeping only the first point in each square of side\n"
+        << "                       1/CELLS (CELLS 1 to 20): the same picture, fewer points\n"
+        << "  -h, --help           this text\n"
+        << "\n"
+        << "Example: " << program_name << " identify plots/data/generation_0 \"$(head -n 1 "
+        << "plots/data/avfitness)\"" << std::endl;
 }
 
 bool parse_objective(const char* text, int& objective) {
@@ -39,6 +64,21 @@ bool parse_objective(const char* text, int& objective) {
     }
     objective = text[0] - '0';
     return true;
+}
+
+bool parse_count(const char* text, int lowest, int highest, int& count) {
+    if (std::strlen(text) == 0 || std::strlen(text) > 6 ||
+        std::strspn(text, "0123456789") != std::strlen(text)) {
+        return false;
+    }
+    count = std::atoi(text);
+    return count >= lowest && count <= highest;
+}
+
+int fitness_at(int objective, int x_gene, int y_gene) {
+    welche_funktion = objective;
+    int genes[2] = {x_gene, y_gene};
+    return target(genes);
 }
 
 // The lowest gene at which term(objective, gene / 10000) is smallest.
@@ -58,12 +98,228 @@ int minimising_gene(int objective, double (*term)(int, double)) {
 // Rounding and truncation never decrease with their argument, so the sum of the two terms'
 // minima gives the lowest fitness of all gene pairs.
 void print_minimum(int objective) {
-    int genes[2] = {minimising_gene(objective, objective_x_term),
-                    minimising_gene(objective, objective_y_term)};
-    welche_funktion = objective;
-    const int fitness = target(genes);
-    std::cout << fitness << '\t' << fitness / kScale << '\t' << genes[0] / kScale << '\t'
-              << genes[1] / kScale << std::endl;
+    const int x_gene = minimising_gene(objective, objective_x_term);
+    const int y_gene = minimising_gene(objective, objective_y_term);
+    const int fitness = fitness_at(objective, x_gene, y_gene);
+    std::cout << fitness << '\t' << fitness / kScale << '\t' << x_gene / kScale << '\t'
+              << y_gene / kScale << std::endl;
+}
+
+// The first gene of every valley of the term: lower than the gene before, not above the next.
+std::vector<int> valley_genes(int objective, double (*term)(int, double)) {
+    std::vector<int> genes;
+    double before = term(objective, 0 / kScale);
+    double here = before;
+    for (int gene = 0; gene < kGeneCount; ++gene) {
+        const double next = gene + 1 < kGeneCount ? term(objective, (gene + 1) / kScale) : here;
+        if ((gene == 0 || here < before) && here <= next) {
+            genes.push_back(gene);
+        }
+        before = here;
+        here = next;
+    }
+    return genes;
+}
+
+// Pairs of valley genes that reach the lowest fitness, one per place: a pair within one unit of
+// an earlier one is the same place, split only by rounding.
+void print_minima(int objective) {
+    const int lowest = fitness_at(objective, minimising_gene(objective, objective_x_term),
+                                  minimising_gene(objective, objective_y_term));
+    std::vector<std::pair<double, double>> places;
+    for (const int x_gene : valley_genes(objective, objective_x_term)) {
+        for (const int y_gene : valley_genes(objective, objective_y_term)) {
+            if (fitness_at(objective, x_gene, y_gene) != lowest) {
+                continue;
+            }
+            const double x = x_gene / kScale, y = y_gene / kScale;
+            const bool seen = std::any_of(places.begin(), places.end(), [&](const auto& place) {
+                return std::fabs(place.first - x) <= 1 && std::fabs(place.second - y) <= 1;
+            });
+            if (!seen) {
+                places.emplace_back(x, y);
+                std::cout << x << '\t' << y << '\n';
+            }
+        }
+    }
+    std::cout << std::flush;
+}
+
+// Gene i of SIZE, spread evenly from 0 to the highest gene.
+int grid_gene(int i, int size) {
+    return static_cast<int>(std::lround(static_cast<double>(i) * (kGeneCount - 1) / (size - 1)));
+}
+
+void print_grid(int objective, int size) {
+    for (int i = 0; i < size; ++i) {
+        const int x_gene = grid_gene(i, size);
+        for (int j = 0; j < size; ++j) {
+            const int y_gene = grid_gene(j, size);
+            std::cout << x_gene / kScale << '\t' << y_gene / kScale << '\t'
+                      << fitness_at(objective, x_gene, y_gene) / kScale << '\n';
+        }
+        std::cout << '\n';
+    }
+    std::cout << std::flush;
+}
+
+// The candidate gene nearest to the written value.
+int nearest_gene(const std::vector<int>& genes, const std::string& text) {
+    const double wanted = std::atof(text.c_str()) * kScale;
+    return *std::min_element(genes.begin(), genes.end(), [wanted](int a, int b) {
+        return std::fabs(a - wanted) < std::fabs(b - wanted);
+    });
+}
+
+int evaluate_points(int objective) {
+    std::string line;
+    Point point;
+    for (long number = 1; std::getline(std::cin, line); ++number) {
+        if (!parse_point(line, point)) {
+            return failure("malformed line " + std::to_string(number) +
+                           " on standard input (expected x<TAB>y)");
+        }
+        const std::size_t tab = line.find('\t');
+        const int x_gene = nearest_gene(point.x_genes, line.substr(0, tab));
+        const int y_gene = nearest_gene(point.y_genes, line.substr(tab + 1));
+        std::cout << fitness_at(objective, x_gene, y_gene) / kScale << '\n';
+    }
+    std::cout << std::flush;
+    return 0;
+}
+
+// The report's mean: each fitness divided by 10000 is added in population order.
+double report_mean(const std::vector<int>& fitness) {
+    double sum = 0;
+    for (const int value : fitness) {
+        sum += value / kScale;
+    }
+    return sum / static_cast<double>(fitness.size());
+}
+
+// The sum and the rounding to six digits never decrease with any fitness, so the printed mean
+// lies between the printed means of the lowest and of the highest fitness each point allows.
+bool mean_possible(int objective, const std::vector<Point>& points, double mean) {
+    std::vector<int> lowest, highest;
+    for (const Point& point : points) {
+        int low = fitness_at(objective, point.x_genes[0], point.y_genes[0]), high = low;
+        for (const int x_gene : point.x_genes) {
+            for (const int y_gene : point.y_genes) {
+                const int fitness = fitness_at(objective, x_gene, y_gene);
+                low = std::min(low, fitness);
+                high = std::max(high, fitness);
+            }
+        }
+        lowest.push_back(low);
+        highest.push_back(high);
+    }
+    return std::atof(as_written(report_mean(lowest)).c_str()) <= mean &&
+           mean <= std::atof(as_written(report_mean(highest)).c_str());
+}
+
+int identify(const std::string& path, const std::string& mean_text) {
+    char* end = nullptr;
+    const double mean = std::strtod(mean_text.c_str(), &end);
+    if (mean_text.empty() || *end != '\0') {
+        return usage_error("identify needs a MEAN that is a number, not '" + mean_text + "'");
+    }
+    std::vector<Point> points;
+    long bad_line = 0;
+    if (!read_population(path, points, bad_line)) {
+        return failure(bad_line == 0 ? "cannot read '" + path + "'"
+                                     : "malformed line " + std::to_string(bad_line) + " in '" +
+                                           path + "' (expected x<TAB>y)");
+    }
+    if (points.empty()) {
+        return 0;
+    }
+    for (int objective = 0; objective < 3; ++objective) {
+        if (mean_possible(objective, points, mean)) {
+            std::cout << objective << '\n';
+        }
+    }
+    std::cout << std::flush;
+    return 0;
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Points of one file, the first of each square kept; `taken` is all false before and after.
+int thin_file(int cells, const std::string& folder, const std::string& path,
+              std::vector<char>& taken) {
+    std::ifstream in(path);
+    if (!in) {
+        return failure("cannot read '" + path + "'");
+    }
+    const std::string copy = folder + "/" + base_name(path);
+    std::ofstream out(copy);
+    const long side = std::lround((kGeneCount - 1) / kScale * cells) + 1;
+    std::vector<long> squares;
+    std::string line;
+    bool well_formed = true;
+    long number = 1;
+    for (; well_formed && std::getline(in, line); ++number) {
+        const std::size_t tab = line.find('\t');
+        double x = 0, y = 0;
+        well_formed = tab != std::string::npos && read_coordinate(line.substr(0, tab), x) &&
+                      read_coordinate(line.substr(tab + 1), y);
+        const long square = static_cast<long>(x * cells) * side + static_cast<long>(y * cells);
+        if (well_formed && !taken[square]) {
+            taken[square] = 1;
+            squares.push_back(square);
+            out << line << '\n';
+        }
+    }
+    for (const long square : squares) {
+        taken[square] = 0;
+    }
+    if (!well_formed) {
+        return failure("malformed line " + std::to_string(number - 1) + " in '" + path +
+                       "' (expected x<TAB>y)");
+    }
+    out.close();
+    return in.bad() || !out ? failure("cannot copy '" + path + "' to '" + copy + "'") : 0;
+}
+
+int thin(int cells, const std::string& folder, char** paths, int count) {
+    const long side = std::lround((kGeneCount - 1) / kScale * cells) + 1;
+    std::vector<char> taken(side * side, 0);
+    for (int k = 0; k < count; ++k) {
+        const int status = thin_file(cells, folder, paths[k], taken);
+        if (status != 0) {
+            return status;
+        }
+    }
+    return 0;
+}
+
+int objective_command(const std::string& command, int argc, char** argv) {
+    int objective = 0;
+    if (argc < 3 || !parse_objective(argv[2], objective)) {
+        return usage_error(command + " needs an OBJECTIVE: 0, 1 or 2");
+    }
+    if (command == "grid") {
+        int size = 0;
+        if (argc != 4 || !parse_count(argv[3], 2, 1000, size)) {
+            return usage_error("grid needs OBJECTIVE and a SIZE from 2 to 1000");
+        }
+        print_grid(objective, size);
+        return 0;
+    }
+    if (argc != 3) {
+        return usage_error(command + " needs one OBJECTIVE: 0, 1 or 2");
+    }
+    if (command == "minimum") {
+        print_minimum(objective);
+    } else if (command == "minima") {
+        print_minima(objective);
+    } else {
+        return evaluate_points(objective);
+    }
+    return 0;
 }
 }  // namespace
 
@@ -76,17 +332,24 @@ int main(int argc, char** argv) {
         print_help();
         return 0;
     }
+    const std::string allowed = "minimum, minima, grid, evaluate, identify or thin";
     if (argc < 2) {
-        return usage_error("a command is needed: minimum");
+        return usage_error("a command is needed: " + allowed);
     }
     const std::string command = argv[1];
-    if (command != "minimum") {
-        return usage_error("unknown command '" + command + "', allowed is minimum");
+    if (command == "minimum" || command == "minima" || command == "grid" || command == "evaluate") {
+        return objective_command(command, argc, argv);
     }
-    int objective = 0;
-    if (argc != 3 || !parse_objective(argv[2], objective)) {
-        return usage_error("minimum needs one OBJECTIVE: 0, 1 or 2");
+    if (command == "identify") {
+        return argc == 4 ? identify(argv[2], argv[3])
+                         : usage_error("identify needs a population FILE and a MEAN");
     }
-    print_minimum(objective);
-    return 0;
+    if (command == "thin") {
+        int cells = 0;
+        if (argc < 5 || !parse_count(argv[2], 1, 20, cells)) {
+            return usage_error("thin needs CELLS from 1 to 20, a FOLDER and population FILEs");
+        }
+        return thin(cells, argv[3], argv + 4, argc - 4);
+    }
+    return usage_error("unknown command '" + command + "', allowed are " + allowed);
 }

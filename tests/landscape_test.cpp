@@ -1,11 +1,16 @@
-// The landscape helper's minimum against scans with the program's own target.
+// The landscape helper's answers against the program's own target.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "main.h"
 
@@ -22,6 +27,56 @@ struct Minimum {
     int fitness = 0;
     std::string printed;
     double x = 0, y = 0;
+};
+
+struct HelperRun {
+    std::string out;
+    int status = -1;
+};
+
+// The helper with the given arguments (shell words) and standard input taken from a file.
+HelperRun run_helper(const std::string& arguments, const std::string& input = "/dev/null") {
+    const std::string command =
+        std::string(LANDSCAPE_PATH) + " " + arguments + " <" + input + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    HelperRun run;
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.out.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string as_printed(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// A scratch file that is removed again.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const std::string& content) {
+        char name[] = "/tmp/landscape-test-XXXXXX";
+        const int fd = mkstemp(name);
+        close(fd);
+        path_ = name;
+        std::ofstream(path_) << content;
+    }
+    ~ScratchFile() {
+        std::remove(path_.c_str());
+    }
+    const std::string& path() const {
+        return path_;
+    }
+
+  private:
+    std::string path_;
 };
 
 Minimum helper_minimum(int objective) {
@@ -78,9 +133,118 @@ TEST(LandscapeMinimumTest, KnownValues) {
     }
 }
 
+TEST(LandscapeMinimaTest, EveryPlaceHasTheLowestFitness) {
+#ifdef ASYMMETRIC_BUILD
+    const std::size_t places[] = {1, 1, 2};  // the shifted root lifts the valleys at x = 32
+#else
+    const std::size_t places[] = {1, 1, 4};
+#endif
+    for (int objective = 0; objective < 3; ++objective) {
+        SCOPED_TRACE(objective);
+        const int lowest = helper_minimum(objective).fitness;
+        std::istringstream lines(run_helper("minima " + std::to_string(objective)).out);
+        std::size_t count = 0;
+        for (double x, y; lines >> x >> y; ++count) {
+            EXPECT_EQ(fitness_at(objective, static_cast<int>(x * 10000 + 0.5),
+                                 static_cast<int>(y * 10000 + 0.5)),
+                      lowest)
+                << x << ", " << y;
+        }
+        EXPECT_EQ(count, places[objective]);
+    }
+}
+
+TEST(LandscapeGridTest, RowsOfEqualXWithTheProgramsFitness) {
+    const int genes[] = {0, 524288, 1048575};  // a grid of 3 spreads 0 ... 1048575 evenly
+    for (int objective = 0; objective < 3; ++objective) {
+        std::ostringstream expected;
+        for (const int x : genes) {
+            for (const int y : genes) {
+                expected << as_printed(x / 10000.0) << '\t' << as_printed(y / 10000.0) << '\t'
+                         << as_printed(fitness_at(objective, x, y) / 10000.0) << '\n';
+            }
+            expected << '\n';
+        }
+        EXPECT_EQ(run_helper("grid " + std::to_string(objective) + " 3").out, expected.str())
+            << objective;
+    }
+}
+
+TEST(LandscapeEvaluateTest, FitnessAsTheReportPrintsIt) {
+    const ScratchFile points("12.3456\t65.4321\n50\t50\n0\t104.858\n");
+    for (int objective = 0; objective < 3; ++objective) {
+        const std::string expected =
+            as_printed(fitness_at(objective, 123456, 654321) / 10000.0) + "\n" +
+            as_printed(fitness_at(objective, 500000, 500000) / 10000.0) + "\n" +
+            as_printed(fitness_at(objective, 0, 1048580 - 5) / 10000.0) + "\n";
+        const HelperRun run = run_helper("evaluate " + std::to_string(objective), points.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expected) << objective;
+    }
+    const ScratchFile malformed("1\t2\n1 2\n");
+    EXPECT_EQ(run_helper("evaluate 0", malformed.path()).status, 1);
+}
+
+// The report's mean of the fitness at the given genes.
+std::string printed_mean(int objective, const std::vector<std::pair<int, int>>& genes) {
+    double sum = 0;
+    for (const auto& [x, y] : genes) {
+        sum += fitness_at(objective, x, y) / 10000.0;
+    }
+    return as_printed(sum / static_cast<double>(genes.size()));
+}
+
+std::vector<int> identified(const ScratchFile& population, const std::string& mean) {
+    std::istringstream lines(run_helper("identify " + population.path() + " " + mean).out);
+    return std::vector<int>(std::istream_iterator<int>(lines), std::istream_iterator<int>());
+}
+
+TEST(LandscapeIdentifyTest, TheObjectiveWhoseMeanWasPrinted) {
+    const std::vector<std::pair<int, int>> genes = {{123456, 654321}, {525000, 875000}, {7, 9}};
+    const ScratchFile population("12.3456\t65.4321\n52.5\t87.5\n0.0007\t0.0009\n");
+    for (int objective = 0; objective < 3; ++objective) {
+        EXPECT_EQ(identified(population, printed_mean(objective, genes)),
+                  std::vector<int>{objective});
+    }
+    EXPECT_TRUE(identified(population, "12345").empty());
+}
+
+TEST(LandscapeIdentifyTest, ThreeDecimalsAllowEveryGeneTheyMayStandFor) {
+    // 100.001 is written for genes 1000005 to 1000014; the program evaluated 1000014.
+    const std::vector<std::pair<int, int>> genes = {{1000014, 300000}, {400000, 1000014}};
+    const ScratchFile population("100.001\t30\n40\t100.001\n");
+    for (int objective = 0; objective < 3; ++objective) {
+        const std::vector<int> found = identified(population, printed_mean(objective, genes));
+        EXPECT_NE(std::find(found.begin(), found.end(), objective), found.end()) << objective;
+    }
+}
+
+TEST(LandscapeThinTest, KeepsTheFirstPointOfEachSquare) {
+    const ScratchFile population("10.01\t20.01\n10.09\t20.19\n10.25\t20.01\n104.858\t0\n");
+    char folder[] = "/tmp/landscape-thin-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    EXPECT_EQ(run_helper(std::string("thin 5 ") + folder + " " + population.path()).status, 0);
+    const std::string copy =
+        std::string(folder) + "/" + population.path().substr(population.path().rfind('/') + 1);
+    std::ifstream thinned(copy);
+    const std::string content((std::istreambuf_iterator<char>(thinned)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "10.01\t20.01\n10.25\t20.01\n104.858\t0\n");
+    std::remove(copy.c_str());
+
+    const ScratchFile malformed("1\t2\nabc\n");
+    EXPECT_EQ(run_helper(std::string("thin 5 ") + folder + " " + malformed.path()).status, 1);
+    std::remove(
+        (std::string(folder) + "/" + malformed.path().substr(malformed.path().rfind('/') + 1))
+            .c_str());
+    rmdir(folder);
+}
+
 TEST(LandscapeUsageTest, BadUsageExitsWithTwo) {
     for (const char* arguments :
-         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1"}) {
+         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
+          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
+          "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
         const std::string command =
             std::string(LANDSCAPE_PATH) + " " + arguments + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());

@@ -1,6 +1,7 @@
-// The plot command on the data files of a small real run, and its failures.
+// The plot command on the data files of real runs with a fixed clock, and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,43 +84,59 @@ class PlotTest : public RunDirectoryTest {
   protected:
     void SetUp() override {
         RunDirectoryTest::SetUp();
-        const ProgramRun run =
-            run_program_with_input(GAMINIMIZE_ASYM_PATH, "2 30 10 4\n", options_);
-        ASSERT_EQ(run.exit_status, 0);
         data_ = directory_ + "/plots/data";
         out_ = directory_ + "/pictures";
+    }
+    // A run in the test's folder; it overwrites only its own data files.
+    void run(const char* program, const std::string& answers) {
+        const ProgramRun run = run_program_with_input(program, answers, options_);
+        ASSERT_EQ(run.exit_status, 0);
     }
     ProgramRun plot(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
         ProgramOptions options;
         options.working_directory = directory_;
-        options.arguments = {PLOT_SCRIPT_PATH};
-        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        options.arguments = arguments;
         options.environment = environment;
-        return run_program_with_input("/bin/bash", "", options);
+        return run_program_with_input(PLOT_COMMAND_PATH, "", options);
     }
-    // A failure: its message on standard error, status 1, and no picture anywhere.
-    void expect_failure(const ProgramRun& run, const std::string& message) {
-        EXPECT_EQ(run.exit_status, 1);
+    // A failure: its one line on standard error with the status, and no picture anywhere.
+    void expect_failure(const ProgramRun& run, int status, const std::string& message) {
+        EXPECT_EQ(run.exit_status, status);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_TRUE(!path_exists(out_) || list_directory(out_).empty());
+    }
+    std::vector<std::string> pictures(int last, int middle) const {
+        std::vector<std::string> names = {"evolution.gif", "fitness.png", "fitness.svg",
+                                          "population_1.png"};
+        for (const int k : {middle, last}) {
+            if (k > 1) {
+                names.push_back("population_" + std::to_string(k) + ".png");
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string data_, out_;
 };
 
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 TEST_F(PlotTest, DrawsEveryPictureOfARun) {
-    const ProgramRun run =
-        plot({"--objective", "2", "--build", "gaminimize_asym", "--data", data_, "--out", out_});
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(list_directory(out_),
-              (std::vector<std::string>{"evolution.gif", "fitness.png", "population_0.png",
-                                        "population_2.png", "population_4.png"}));
+    run(GAMINIMIZE_ASYM_PATH, "2 30 10 4\n");
+    const ProgramRun plotted = plot({"--data", data_, "--out", out_});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_EQ(list_directory(out_), pictures(4, 2));
     const Image fitness = read_image(out_ + "/fitness.png");
     EXPECT_EQ(fitness.format, "png");
     EXPECT_EQ(fitness.width, 800u);
     EXPECT_EQ(fitness.height, 500u);
-    for (const char* snapshot : {"population_0.png", "population_2.png", "population_4.png"}) {
+    const std::string svg = read_file(out_ + "/fitness.svg");
+    EXPECT_TRUE(contains(svg, "<svg") && contains(svg, "</svg>"));
+    for (const char* snapshot : {"population_1.png", "population_2.png", "population_4.png"}) {
         const Image image = read_image(out_ + "/" + snapshot);
         EXPECT_EQ(image.format, "png") << snapshot;
         EXPECT_EQ(image.width, 700u) << snapshot;
@@ -129,38 +146,181 @@ TEST_F(PlotTest, DrawsEveryPictureOfARun) {
     EXPECT_EQ(animation.format, "gif");
     EXPECT_EQ(animation.width, 600u);
     EXPECT_EQ(animation.height, 620u);
-    EXPECT_EQ(animation.frames, 5);  // one per population file
+    EXPECT_EQ(animation.frames, 4);  // one per generation
 }
 
 TEST_F(PlotTest, DefaultsReadPlotsDataAndWritePlotsOut) {
-    const ProgramRun run = plot({});
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(read_image(directory_ + "/plots/out/evolution.gif").frames, 5);
+    run(GAMINIMIZE_PATH, "1 20 10 2\n");
+    const ProgramRun plotted = plot({});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_EQ(read_image(directory_ + "/plots/out/evolution.gif").frames, 2);
+}
+
+TEST_F(PlotTest, AShortRunAfterALongOneDrawsOnlyTheShortOne) {
+    run(GAMINIMIZE_PATH, "0 20 10 12\n");
+    ASSERT_EQ(plot({"--out", out_}).exit_status, 0);
+    EXPECT_EQ(list_directory(out_), pictures(12, 6));
+    write_file(out_ + "/notes.txt", "mine\n");
+
+    run(GAMINIMIZE_PATH, "1 20 10 3\n");
+    const ProgramRun plotted = plot({"--out", out_});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_TRUE(contains(plotted.err,
+                         "left out 9 files of an earlier, longer run "
+                         "(generation_4 to generation_12)\n"))
+        << plotted.err;
+    EXPECT_TRUE(contains(plotted.err, "found objective 1")) << plotted.err;
+    std::vector<std::string> expected = pictures(3, 2);
+    expected.push_back("notes.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list_directory(out_), expected);
+    EXPECT_EQ(read_image(out_ + "/evolution.gif").frames, 3);
+}
+
+TEST_F(PlotTest, FindsTheObjectiveAndTheProgramFromTheData) {
+    struct Case {
+        const char* program;
+        const char* answers;
+        std::string found;
+    };
+    const Case cases[] = {
+        {GAMINIMIZE_PATH, "0 30 10 2\n", "found objective 0 in the data (both programs"},
+        {GAMINIMIZE_ASYM_PATH, "0 30 10 2\n", "found objective 0 in the data (both programs"},
+        {GAMINIMIZE_PATH, "1 30 10 2\n", "found objective 1 in the data (both programs"},
+        {GAMINIMIZE_ASYM_PATH, "1 30 10 2\n", "found objective 1 in the data (both programs"},
+        {GAMINIMIZE_PATH, "2 30 10 2\n", "found objective 2 of gaminimize in the data\n"},
+        {GAMINIMIZE_ASYM_PATH, "2 30 10 2\n", "found objective 2 of gaminimize_asym in the data\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.answers);
+        run(c.program, c.answers);
+        const ProgramRun plotted = plot({"--out", out_});
+        EXPECT_EQ(plotted.exit_status, 0);
+        EXPECT_TRUE(contains(plotted.err, c.found)) << plotted.err;
+        EXPECT_FALSE(contains(plotted.err, "warning")) << plotted.err;
+    }
+}
+
+TEST_F(PlotTest, OptionsOverrideTheDataWithAWarning) {
+    run(GAMINIMIZE_ASYM_PATH, "2 30 10 2\n");
+    const ProgramRun plotted = plot({"--objective=1", "--build", "gaminimize", "--out=" + out_});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_TRUE(contains(plotted.err,
+                         "warning: --objective 1 contradicts the data, which "
+                         "objective 2 made; drawing objective 1\n"))
+        << plotted.err;
+
+    const ProgramRun program = plot({"--build=gaminimize", "--out", out_});
+    ASSERT_EQ(program.exit_status, 0) << program.err;
+    EXPECT_TRUE(contains(program.err,
+                         "warning: --build gaminimize contradicts the data, which "
+                         "gaminimize_asym made; drawing gaminimize\n"))
+        << program.err;
+    EXPECT_FALSE(contains(plot({"--build", "asym", "--out", out_}).err, "warning"));
+}
+
+TEST_F(PlotTest, WhereTheDataCannotTellItSaysSoAndUsesTheOptions) {
+    run(GAMINIMIZE_PATH, "0 10 5 0\n");
+    const ProgramRun initial = plot({"--objective", "1", "--out", out_});
+    ASSERT_EQ(initial.exit_status, 0) << initial.err;
+    EXPECT_TRUE(contains(initial.err,
+                         "the data cannot tell the objective (no generation was "
+                         "run); using objective 1 of gaminimize\n"))
+        << initial.err;
+    EXPECT_EQ(list_directory(out_), (std::vector<std::string>{"evolution.gif", "fitness.png",
+                                                              "fitness.svg", "population_0.png"}));
+
+    // On x = 50 both programs agree; y = 100.001 stands for ten genes.
+    take_data_files();
+    const std::string population = "50\t100.001\n50\t30\n";
+    write_file(data_path("generation_0"), population);
+    write_file(data_path("generation_1"), population);
+    write_file(data_path("avfitness"), "229.897\n");  // the mean of objective 2 there
+    const ProgramRun blurred = plot({"--build", "asym", "--out", out_});
+    ASSERT_EQ(blurred.exit_status, 0) << blurred.err;
+    EXPECT_TRUE(contains(blurred.err,
+                         "found objective 2 in the data, but it cannot tell "
+                         "gaminimize from gaminimize_asym; using gaminimize_asym\n"))
+        << blurred.err;
+}
+
+TEST_F(PlotTest, AHostileFolderNameIsOnlyData) {
+    run(GAMINIMIZE_PATH, "1 20 10 3\n");
+    // Pasted into gnuplot or a shell, each of these would create the file "ran".
+    const std::string hostile = directory_ + "/it's \"a\"; system(\"touch ran\"); $(touch ran)" +
+                                " `touch ran` \\ \xc3\xa4\xc3\xb6 \xe2\x82\xac";
+    std::filesystem::create_directories(hostile + "/'; system('touch ran'); '");
+    const std::string data = hostile + "/'; system('touch ran'); '";
+    for (const std::string& name : list_directory(data_)) {
+        std::filesystem::copy_file(data_ + "/" + name, data + "/" + name);
+    }
+    const std::string out = hostile + "/out\"; !touch ran; \"";
+    const ProgramRun plotted = plot({"--data", data, "--out", out});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_EQ(list_directory(out), pictures(3, 2));
+    EXPECT_EQ(read_image(out + "/evolution.gif").frames, 3);
+    EXPECT_EQ(read_image(out + "/population_3.png").width, 700u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_)) {
+        EXPECT_NE(entry.path().filename(), "ran") << entry.path();
+    }
+}
+
+TEST_F(PlotTest, TheAnimationHasAtMostTheFramesAsked) {
+    run(GAMINIMIZE_PATH, "1 4 2 150\n");
+    ASSERT_EQ(plot({"--out", out_}).exit_status, 0);
+    EXPECT_EQ(read_image(out_ + "/evolution.gif").frames, 100);
+    ASSERT_EQ(plot({"--frames=7", "--out", out_}).exit_status, 0);
+    EXPECT_EQ(read_image(out_ + "/evolution.gif").frames, 7);
+    EXPECT_EQ(list_directory(out_), pictures(150, 75));
+}
+
+TEST_F(PlotTest, TheInstalledCommandWorksFromAnyFolder) {
+    const std::string prefix = directory_ + "/prefix";
+    ProgramOptions install_options;
+    install_options.arguments = {"--install", BUILD_TREE_PATH, "--prefix", prefix};
+    const ProgramRun install = run_program_with_input(CMAKE_COMMAND_PATH, "", install_options);
+    ASSERT_EQ(install.exit_status, 0) << install.err;
+    run(GAMINIMIZE_PATH, "0 20 10 2\n");
+    ProgramOptions options;
+    options.working_directory = directory_;
+    options.arguments = {"-c", "gaminimize-plot --out pictures"};
+    options.environment = {"PATH=" + prefix + "/bin:/usr/bin:/bin"};
+    const ProgramRun installed = run_program_with_input("/bin/sh", "", options);
+    ASSERT_EQ(installed.exit_status, 0) << installed.err;
+    EXPECT_EQ(list_directory(out_), pictures(2, 1));
 }
 
 TEST_F(PlotTest, FailuresSayWhyAndLeaveNoPicture) {
+    run(GAMINIMIZE_PATH, "0 20 10 4\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
+        int status;
         std::string message;
     };
     std::filesystem::create_directories(directory_ + "/empty");
     const Case cases[] = {
-        {"missing folder", {"--data", directory_ + "/nowhere", "--out", out_}, "no data folder"},
-        {"no population file",
-         {"--data", directory_ + "/empty", "--out", out_},
-         "no population file"},
-        {"objective", {"--objective", "3", "--out", out_}, "--objective must be 0, 1 or 2"},
-        {"build", {"--build", "other", "--out", out_}, "--build must be"},
-        {"option", {"--colour", "--out", out_}, "unknown option"},
+        {"missing folder", {"--data", directory_ + "/nowhere", "--out", out_}, 1, "no data folder"},
+        {"no avfitness", {"--data", directory_ + "/empty", "--out", out_}, 1, "no avfitness"},
+        {"objective", {"--objective", "3", "--out", out_}, 2, "--objective must be 0, 1 or 2"},
+        {"build",
+         {"--build=other", "--out", out_},
+         2,
+         "--build must be gaminimize, gaminimize_asym"},
+        {"frames", {"--frames", "1", "--out", out_}, 2, "--frames must be a whole number"},
+        {"no value", {"--out"}, 2, "--out needs a value"},
+        {"option", {"--colour", "--out", out_}, 2, "unknown option"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_failure(plot(c.arguments), c.message);
+        expect_failure(plot(c.arguments), c.status, c.message);
     }
+    std::filesystem::remove(data_path("generation_3"));
+    expect_failure(plot({"--out", out_}), 1, "no generation_3 in");
 }
 
 TEST_F(PlotTest, MalformedLinesAreNamed) {
+    run(GAMINIMIZE_PATH, "0 20 10 4\n");
     struct Case {
         const char* file;
         const char* content;
@@ -168,32 +328,32 @@ TEST_F(PlotTest, MalformedLinesAreNamed) {
     };
     const Case cases[] = {
         {"generation_3", "1.5\t2\n3 4\n", "malformed line 2 in '" + data_ + "/generation_3'"},
-        {"generation_1", "1.5\t2\nabc\n", "malformed line 2 in '" + data_ + "/generation_1'"},
-        {"avfitness", "1.5\n\n", "malformed line 2 in '" + data_ + "/avfitness'"},
+        {"generation_0", "1.5\t2\nabc\n", "malformed line 2 in '" + data_ + "/generation_0'"},
+        {"avfitness", "1.5\n\n1\n2\n", "malformed line 2 in '" + data_ + "/avfitness'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = data_ + "/" + c.file;
         const std::string former = read_file(path);
         write_file(path, c.content);
-        expect_failure(plot({"--data", data_, "--out", out_}), c.message);
+        expect_failure(plot({"--out", out_}), 1, c.message);
         write_file(path, former);
     }
 }
 
 TEST_F(PlotTest, MissingGnuplotNamesThePackage) {
-    // A PATH with the tools the script needs, but no gnuplot.
+    run(GAMINIMIZE_PATH, "0 20 10 1\n");
+    // A PATH with what the command needs before it looks for gnuplot, but no gnuplot.
     const std::string bin = directory_ + "/bin";
     std::filesystem::create_directories(bin);
-    for (const char* tool : {"bash", "dirname", "find", "sed", "sort", "grep", "cut", "wc", "mkdir",
-                             "mktemp", "rm", "head", "tail", "mv", "cat"}) {
+    for (const char* tool : {"bash", "dirname", "readlink"}) {
         for (const char* folder : {"/usr/bin/", "/bin/"}) {
             if (path_exists(std::string(folder) + tool) && !path_exists(bin + "/" + tool)) {
                 std::filesystem::create_symlink(std::string(folder) + tool, bin + "/" + tool);
             }
         }
     }
-    expect_failure(plot({"--out", out_}, {"PATH=" + bin}),
+    expect_failure(plot({"--out", out_}, {"PATH=" + bin}), 1,
                    "install the Debian package gnuplot-nox");
 }
 
