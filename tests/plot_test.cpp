@@ -106,9 +106,10 @@ class PlotTest : public RunDirectoryTest {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_TRUE(!path_exists(out_) || list_directory(out_).empty());
     }
-    std::vector<std::string> pictures(int last, int middle) const {
+    // The pictures of a run whose last and middle snapshots are given, and its page.
+    std::vector<std::string> plot_files(int last, int middle) const {
         std::vector<std::string> names = {"evolution.gif", "fitness.png", "fitness.svg",
-                                          "population_1.png"};
+                                          "index.html", "population_1.png"};
         for (const int k : {middle, last}) {
             if (k > 1) {
                 names.push_back("population_" + std::to_string(k) + ".png");
@@ -129,7 +130,7 @@ TEST_F(PlotTest, DrawsEveryPictureOfARun) {
     run(GAMINIMIZE_ASYM_PATH, "2 30 10 4\n");
     const ProgramRun plotted = plot({"--data", data_, "--out", out_});
     ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
-    EXPECT_EQ(list_directory(out_), pictures(4, 2));
+    EXPECT_EQ(list_directory(out_), plot_files(4, 2));
     const Image fitness = read_image(out_ + "/fitness.png");
     EXPECT_EQ(fitness.format, "png");
     EXPECT_EQ(fitness.width, 800u);
@@ -159,7 +160,7 @@ TEST_F(PlotTest, DefaultsReadPlotsDataAndWritePlotsOut) {
 TEST_F(PlotTest, AShortRunAfterALongOneDrawsOnlyTheShortOne) {
     run(GAMINIMIZE_PATH, "0 20 10 12\n");
     ASSERT_EQ(plot({"--out", out_}).exit_status, 0);
-    EXPECT_EQ(list_directory(out_), pictures(12, 6));
+    EXPECT_EQ(list_directory(out_), plot_files(12, 6));
     write_file(out_ + "/notes.txt", "mine\n");
 
     run(GAMINIMIZE_PATH, "1 20 10 3\n");
@@ -170,7 +171,7 @@ TEST_F(PlotTest, AShortRunAfterALongOneDrawsOnlyTheShortOne) {
                          "(generation_4 to generation_12)\n"))
         << plotted.err;
     EXPECT_TRUE(contains(plotted.err, "found objective 1")) << plotted.err;
-    std::vector<std::string> expected = pictures(3, 2);
+    std::vector<std::string> expected = plot_files(3, 2);
     expected.push_back("notes.txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(list_directory(out_), expected);
@@ -257,7 +258,7 @@ TEST_F(PlotTest, AHostileFolderNameIsOnlyData) {
     const std::string out = hostile + "/out\"; !touch ran; \"";
     const ProgramRun plotted = plot({"--data", data, "--out", out});
     ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
-    EXPECT_EQ(list_directory(out), pictures(3, 2));
+    EXPECT_EQ(list_directory(out), plot_files(3, 2));
     EXPECT_EQ(read_image(out + "/evolution.gif").frames, 3);
     EXPECT_EQ(read_image(out + "/population_3.png").width, 700u);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_)) {
@@ -271,7 +272,7 @@ TEST_F(PlotTest, TheAnimationHasAtMostTheFramesAsked) {
     EXPECT_EQ(read_image(out_ + "/evolution.gif").frames, 100);
     ASSERT_EQ(plot({"--frames=7", "--out", out_}).exit_status, 0);
     EXPECT_EQ(read_image(out_ + "/evolution.gif").frames, 7);
-    EXPECT_EQ(list_directory(out_), pictures(150, 75));
+    EXPECT_EQ(list_directory(out_), plot_files(150, 75));
 }
 
 TEST_F(PlotTest, TheInstalledCommandWorksFromAnyFolder) {
@@ -287,7 +288,7 @@ TEST_F(PlotTest, TheInstalledCommandWorksFromAnyFolder) {
     options.environment = {"PATH=" + prefix + "/bin:/usr/bin:/bin"};
     const ProgramRun installed = run_program_with_input("/bin/sh", "", options);
     ASSERT_EQ(installed.exit_status, 0) << installed.err;
-    EXPECT_EQ(list_directory(out_), pictures(2, 1));
+    EXPECT_EQ(list_directory(out_), plot_files(2, 1));
 }
 
 TEST_F(PlotTest, FailuresSayWhyAndLeaveNoPicture) {
