@@ -228,8 +228,9 @@ TEST_F(PlotTest, WhereTheDataCannotTellItSaysSoAndUsesTheOptions) {
                          "the data cannot tell the objective (no generation was "
                          "run); using objective 1 of gaminimize\n"))
         << initial.err;
-    EXPECT_EQ(list_directory(out_), (std::vector<std::string>{"evolution.gif", "fitness.png",
-                                                              "fitness.svg", "population_0.png"}));
+    EXPECT_EQ(list_directory(out_),
+              (std::vector<std::string>{"evolution.gif", "fitness.png", "fitness.svg", "index.html",
+                                        "population_0.png"}));
 
     // On x = 50 both programs agree; y = 100.001 stands for ten genes.
     take_data_files();
