@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Usage: check-real-pages.sh BUILD_DIR WORK_DIR
+# Makes a small real study and plots a real run with the commands of BUILD_DIR, then checks
+# both pages in headless Chromium with check-page.js. Screenshots go to WORK_DIR/screenshots.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+# Four settings (2 N x 2 M): their convergence bands, the ECDF, the box plots, one heat map.
+study=$work/study
+"$build/study/gaminimize-study" --objective 0 --population 20,40 --children 10,20 \
+  --generations 10 --runs 4 --out "$study" >/dev/null
+status=0
+node "$here/check-page.js" "$study/index.html" --screenshots "$work/screenshots" \
+  --name real-study --table-rows 4 --table-rows 4 --pictures 7 --svg-mouse \
+  --text "gaminimize-study" --text "o0-gaminimize-n40-m20-g10" || status=1
+
+# A run of objective 2 of gaminimize_asym under a fixed clock, plotted into its folder.
+run=$work/run
+mkdir -p "$run/plots/data"
+faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
+(cd "$run" && printf '2\n50\n20\n30\n' |
+  LD_PRELOAD=$faketime_library FAKETIME_FMT=%s FAKETIME=1766275200 "$build/gaminimize_asym" \
+    >/dev/null)
+"$build/plots/gaminimize-plot" --data "$run/plots/data" --out "$run/plots/out" 2>/dev/null
+node "$here/check-page.js" "$run/plots/out/index.html" --screenshots "$work/screenshots" \
+  --name real-run --pictures 5 --svg-mouse --text "gaminimize_asym" \
+  --text "Final best fitness" || status=1
+exit $status
