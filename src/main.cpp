@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -260,6 +261,10 @@ int target(int* individual) {
 }
 
 int run_program() {
+    // A reader that goes away, or a file grown too large, is a write that failed: the run goes
+    // on and the data files stay whole.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     print_menu();
     read_number(welche_funktion);
     if (welche_funktion != 0 && welche_funktion != 1 && welche_funktion != 2) {

@@ -1,5 +1,11 @@
 #include "operators.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -167,9 +173,110 @@ void selektion(int** population, int n, int** offspring, int m, int* fitness, in
     delete[] members;
 }
 
-void population_speichern(int** population, int count, std::string file_name) {
-    std::ofstream file(file_name);
-    for (int i = 0; i < count; ++i) {
-        file << population[i][0] / kGeneScale << '\t' << population[i][1] / kGeneScale << std::endl;
+namespace {
+// An entry that exists but is not a regular file is left alone; so is a regular file that
+// cannot be opened for writing. Never blocks: a FIFO is never opened, and the probe of a
+// regular file does not wait. former_mode is -1 for a name that holds nothing yet.
+bool may_replace(const std::string& name, int& former_mode) {
+    struct stat entry;
+    if (lstat(name.c_str(), &entry) != 0) {
+        former_mode = -1;
+        return errno == ENOENT;
     }
+    if (!S_ISREG(entry.st_mode)) {
+        return false;
+    }
+    const int probe = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    const bool regular = fstat(probe, &entry) == 0 && S_ISREG(entry.st_mode);
+    close(probe);
+    former_mode = static_cast<int>(entry.st_mode & 07777);
+    return regular;
+}
+
+// The folder part of name with its slash, or "" for a name without one.
+std::string folder_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// A hidden name beside the file, unique to this process and attempt.
+std::string temporary_name_for(const std::string& name, int attempt) {
+    const std::string folder = folder_of(name);
+    return folder + "." + name.substr(folder.size()) + "." + std::to_string(getpid()) + "." +
+           std::to_string(attempt) + ".tmp";
+}
+}  // namespace
+
+DataFile begin_data_file(const std::string& name) {
+    DataFile file = {name, std::string(), -1};
+    int former_mode = -1;
+    if (!may_replace(name, former_mode)) {
+        return file;
+    }
+    // An ordinary create, so that a new file gets the mode the umask gives; an existing
+    // file's mode is carried over to its replacement.
+    for (int attempt = 0; attempt < 100 && file.descriptor < 0; ++attempt) {
+        file.temporary_name = temporary_name_for(name, attempt);
+        file.descriptor = open(file.temporary_name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file.descriptor < 0 && errno != EEXIST) {
+            return file;
+        }
+    }
+    if (file.descriptor >= 0 && former_mode >= 0 &&
+        fchmod(file.descriptor, static_cast<mode_t>(former_mode)) != 0) {
+        close(file.descriptor);
+        unlink(file.temporary_name.c_str());
+        file.descriptor = -1;
+    }
+    return file;
+}
+
+void write_data_line(DataFile& file, const char* line, std::size_t length) {
+    while (file.descriptor >= 0 && length > 0) {
+        const ssize_t written = write(file.descriptor, line, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // The file is not kept; nothing more is written to it.
+            close(file.descriptor);
+            unlink(file.temporary_name.c_str());
+            file.descriptor = -1;
+            return;
+        }
+        line += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void finish_data_file(DataFile& file) {
+    if (file.descriptor < 0) {
+        return;
+    }
+    const bool closed = close(file.descriptor) == 0;
+    file.descriptor = -1;
+    if (!closed || rename(file.temporary_name.c_str(), file.name.c_str()) != 0) {
+        unlink(file.temporary_name.c_str());
+    }
+}
+
+char* format_number(char* text, double value) {
+    return text + std::snprintf(text, 32, "%.6g", value);
+}
+
+void population_speichern(int** population, int count, std::string file_name) {
+    DataFile file = begin_data_file(file_name);
+    char line[64];
+    for (int i = 0; i < count; ++i) {
+        char* end = format_number(line, population[i][0] / kGeneScale);
+        *end++ = '\t';
+        end = format_number(end, population[i][1] / kGeneScale);
+        *end++ = '\n';
+        write_data_line(file, line, static_cast<std::size_t>(end - line));
+    }
+    finish_data_file(file);
 }

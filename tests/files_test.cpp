@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +83,66 @@ TEST_F(FilesTest, WriteErrorsAreIgnoredAndLeaveLaterFilesWhole) {
     save_population({{1, 2}, {3, 4}}, path("generation_1"));
     EXPECT_EQ(read_file(path("avfitness")), "1\n2\n3\n");
     EXPECT_EQ(read_file(path("generation_1")), "0.0001\t0.0002\n0.0003\t0.0004\n");
+}
+
+int mode_of(const std::string& path) {
+    struct stat entry;
+    return stat(path.c_str(), &entry) == 0 ? static_cast<int>(entry.st_mode & 07777) : -1;
+}
+
+TEST_F(FilesTest, NewFilesGetTheModeOfAnOrdinaryCreate) {
+    const double history[] = {1};
+    for (const mode_t mask : {022, 077, 002}) {
+        const mode_t former = umask(mask);
+        vektor_speichern(history, 1, path("avfitness"));
+        umask(former);
+        EXPECT_EQ(mode_of(path("avfitness")), 0666 & ~static_cast<int>(mask)) << mask;
+        std::filesystem::remove(path("avfitness"));
+    }
+}
+
+TEST_F(FilesTest, ReplacedFilesKeepTheirMode) {
+    write_file(path("generation_0"), "former\n");
+    chmod(path("generation_0").c_str(), 0640);
+    save_population({{1, 2}}, path("generation_0"));
+    EXPECT_EQ(read_file(path("generation_0")), "0.0001\t0.0002\n");
+    EXPECT_EQ(mode_of(path("generation_0")), 0640);
+    EXPECT_EQ(list_directory(directory_), std::vector<std::string>{"generation_0"});
+}
+
+TEST_F(FilesTest, FifosAndLinksAreLeftAlone) {
+    // Opening a FIFO for writing would wait for a reader; a link is not followed.
+    ASSERT_EQ(mkfifo(path("generation_0").c_str(), 0644), 0);
+    write_file(path("target"), "former\n");
+    std::filesystem::create_symlink(path("target"), path("avfitness"));
+    const double history[] = {1, 2};
+    save_population({{1, 2}}, path("generation_0"));
+    vektor_speichern(history, 2, path("avfitness"));
+    EXPECT_TRUE(std::filesystem::is_fifo(path("generation_0")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("avfitness")));
+    EXPECT_EQ(read_file(path("target")), "former\n");
+    EXPECT_EQ(list_directory(directory_),
+              (std::vector<std::string>{"avfitness", "generation_0", "target"}));
+}
+
+TEST_F(FilesTest, FileTooLargeKeepsItsFormerContent) {
+    // A size limit fails a write the way a full file system does.
+    write_file(path("avfitness"), "former\n");
+    const std::vector<double> long_history(100, 12.3457);
+    const double short_history[] = {1, 2};
+    rlimit former;
+    getrlimit(RLIMIT_FSIZE, &former);
+    rlimit limited = former;
+    limited.rlim_cur = 100;
+    void (*former_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    vektor_speichern(long_history.data(), 100, path("avfitness"));
+    vektor_speichern(short_history, 2, path("short"));
+    setrlimit(RLIMIT_FSIZE, &former);
+    std::signal(SIGXFSZ, former_handler);
+    EXPECT_EQ(read_file(path("avfitness")), "former\n");
+    EXPECT_EQ(read_file(path("short")), "1\n2\n");
+    EXPECT_EQ(list_directory(directory_), (std::vector<std::string>{"avfitness", "short"}));
 }
 
 }  // namespace
