@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bitops.h"
+#include "constants.h"
 #include "main.h"
 #include "operators.h"
 
@@ -58,7 +59,7 @@ void enter_temporary_directory() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "gaminimize-bench-XXXXXX").string();
         mkdtemp(pattern.data());
-        std::filesystem::create_directories(pattern + "/plots/data");
+        std::filesystem::create_directories(pattern + "/" + kDataFolder);
         return pattern;
     }();
     if (chdir(directory.c_str()) != 0) {
@@ -70,7 +71,7 @@ void BM_GrayRoundTrip(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeGray(encodeGray(value)));
-        value = (value + 7919) & 1048575;
+        value = (value + 7919) & ((1 << kGeneBits) - 1);
     }
 }
 BENCHMARK(BM_GrayRoundTrip);
@@ -107,7 +108,7 @@ void BM_Target(benchmark::State& state) {
     int individual[2] = {123456, 654321};
     for (auto _ : state) {
         benchmark::DoNotOptimize(target(individual));
-        individual[0] = (individual[0] + 7919) & 1048575;
+        individual[0] = (individual[0] + 7919) & ((1 << kGeneBits) - 1);
     }
 }
 BENCHMARK(BM_Target)->Arg(0)->Arg(1)->Arg(2);
@@ -184,9 +185,9 @@ void BM_Floor(benchmark::State& state) {
     welche_funktion = 0;
     for (auto _ : state) {
         floor_draws_and_evaluations(s);
-        std::ofstream file("plots/data/floor");
+        std::ofstream file(std::string(kDataFolder) + "floor");
         for (int i = 0; i < s.n(); ++i) {
-            file << s.population[i][0] / 10000.0 << '\t' << s.population[i][1] / 10000.0
+            file << s.population[i][0] / kGeneScale << '\t' << s.population[i][1] / kGeneScale
                  << std::endl;
         }
     }

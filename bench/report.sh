@@ -14,8 +14,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/plots/data" docs
 
-echo "benchmarks (median of 5 repetitions each)..."
-build-bench/bench/gaminimize_bench --benchmark_repetitions=5 \
+echo "benchmarks (median of 5 repetitions each, interleaved)..."
+build-bench/bench/gaminimize_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_color=false >"$work/bench.txt" 2>&1
 
 echo "whole runs with hyperfine..."
@@ -59,10 +59,18 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "Figures vary between machines and from run to run on a shared one; the ratios are what"
   echo "to compare. The floor is the work that no implementation of a generation can avoid:"
   echo "40N + 43M calls of \`std::rand\`, N + M evaluations of the objective and N lines of two"
-  echo "coordinates written with a flush each. The cycle is the program's own generation: header,"
-  echo "offspring, evaluation, selection, population file and statistics (objective 0)."
+  echo "coordinates written through the stream with a flush each. The calls are the draws that"
+  echo "a generation consumes: 40 for the mutation of each of the N members (20 Gray bits of"
+  echo "two genes) and 43 for each of the M children (two parents, one crossover point and the"
+  echo "40 of its own mutation). The cycle is the program's own generation: header, offspring,"
+  echo "evaluation, selection, population file and statistics (objective 0)."
   echo
-  echo "## One generation (Google Benchmark, median of 5)"
+  echo "A ratio can come out a little under 1 although the cycle does all the floor's work and"
+  echo "more: this machine is shared, so each measurement carries a few per cent of noise, and"
+  echo "both sides are measured alternately so that the noise falls on both alike rather than"
+  echo "on one."
+  echo
+  echo "## One generation (Google Benchmark, median of 5, repetitions interleaved)"
   echo
   echo "| N + M | cycle (ms) | floor (ms) | cycle / floor | cycle without file (ms) | floor without file (ms) | ratio without file | cycle µs per (N+M)·log2(N+M) |"
   echo "|---|---|---|---|---|---|---|---|"

@@ -8,8 +8,8 @@
 #include "main.h"
 
 namespace {
-constexpr int kGeneCount = 1 << 20;
-constexpr double kScale = 10000.0;
+constexpr int kGeneCount = 1 << kGeneBits;
+constexpr double kScale = kGeneScale;
 
 const char* program_name = "landscape";
 

@@ -1,6 +1,8 @@
 // The driver: dialogue, run storage, objective functions and the generation cycle.
 #pragma once
 
+#include "constants.h"
+
 // Objective chosen in the dialogue: 1 and 2 select those objectives, anything else objective 0.
 extern int welche_funktion;
 

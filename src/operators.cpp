@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "bitops.h"
+#include "constants.h"
 
 namespace {
-constexpr int kGeneBits = 20;
-
 // One draw, reduced to the number of outcomes.
 int draw(int outcomes) {
     return std::rand() % outcomes;
@@ -47,7 +46,6 @@ void erzeuge_adam_und_eva(int** population, int n) {
 namespace {
 constexpr int kFirstFlipThreshold = 920;
 constexpr int kFlipThresholdStep = 4;
-constexpr double kGeneScale = 10000.0;
 
 void mutate_gene(int* gene) {
     int gray = encodeGray(*gene);
