@@ -127,11 +127,18 @@ double mean_fitness(const int* fitness, int n) {
     return sum / n;
 }
 
+// value as the stream would print it by default, without the stream's slow conversion.
+std::string number_text(double value) {
+    char text[32];
+    return std::string(text, format_number(text, value));
+}
+
 void print_statistics(double mean, const int* best, int best_fitness) {
-    std::cout << "   Durchschnittliche Fitness: " << mean << std::endl
-              << "   Bestes Individuum:          ( " << best[0] / kGeneScale << ", "
-              << best[1] / kGeneScale << ")" << std::endl
-              << "      Dessen Fitness:         " << best_fitness / kGeneScale << std::endl;
+    std::cout << "   Durchschnittliche Fitness: " << number_text(mean) << std::endl
+              << "   Bestes Individuum:          ( " << number_text(best[0] / kGeneScale) << ", "
+              << number_text(best[1] / kGeneScale) << ")" << std::endl
+              << "      Dessen Fitness:         " << number_text(best_fitness / kGeneScale)
+              << std::endl;
 }
 
 // The g generation cycles with their report, then the last population and the history file.
@@ -234,13 +241,15 @@ bool run_with_storage(int n, int m, int g) {
         return false;
     }
     erzeuge_adam_und_eva(storage.population, n);
+    bool searched = true;
     try {
         search(storage.population, n, storage.offspring, m, storage.fitness, storage.ranks,
                storage.history, g);
     } catch (const std::bad_alloc&) {
-        return false;  // an operator's scratch storage
+        searched = false;  // the selection's buffer
     }
-    return true;
+    selektion_freigeben();
+    return searched;
 }
 }  // namespace
 

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "bitops.h"
 #include "constants.h"
@@ -98,36 +97,63 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
 }
 
 namespace {
-struct Candidate {
-    unsigned key;  // the fitness with its sign bit flipped: unsigned order is signed order
-    int rank;
+// Two ints side by side: a fitness and its rank while sorting, a member's genes in selection.
+struct IntPair {
+    int first;
+    int second;
 };
 
-unsigned sort_key(int fitness) {
-    return static_cast<unsigned>(fitness) ^ 0x80000000u;
+// The buffer that sortiere and selektion share: taken once, kept across generations, grown
+// only when a call needs more, and released by selektion_freigeben.
+IntPair* shared_buffer = nullptr;
+std::size_t shared_buffer_size = 0;
+
+IntPair* buffer_of(std::size_t entries) {
+    if (entries > shared_buffer_size) {
+        selektion_freigeben();
+        shared_buffer = new IntPair[entries];
+        shared_buffer_size = entries;
+    }
+    return shared_buffer;
 }
 
-int fitness_of_key(unsigned key) {
-    return static_cast<int>(key ^ 0x80000000u);
+// Byte `pass` (0 lowest) of the fitness with its sign bit flipped: unsigned order is signed
+// order.
+unsigned key_byte(int fitness, int pass) {
+    return ((static_cast<unsigned>(fitness) ^ 0x80000000u) >> (8 * pass)) & 0xFFu;
 }
 
-// One stable counting pass on the key byte at shift; skipped when all share that byte.
-void distribute_by_byte(std::vector<Candidate>& entries, std::vector<Candidate>& scratch,
-                        int shift) {
-    std::size_t starts[257] = {};
-    for (const Candidate& c : entries) {
-        ++starts[((c.key >> shift) & 0xFFu) + 1];
+// starts[pass][byte + 1] = how many fitness values have that byte in that pass.
+void count_key_bytes(const int* fitness, int count, std::size_t (*starts)[257]) {
+    for (int i = 0; i < count; ++i) {
+        for (int pass = 0; pass < 4; ++pass) {
+            ++starts[pass][key_byte(fitness[i], pass) + 1];
+        }
     }
-    if (starts[((entries[0].key >> shift) & 0xFFu) + 1] == entries.size()) {
-        return;
+}
+
+// The counts turned into the first position of each byte.
+void to_start_positions(std::size_t* starts) {
+    for (int byte = 0; byte < 256; ++byte) {
+        starts[byte + 1] += starts[byte];
     }
-    for (int digit = 0; digit < 256; ++digit) {
-        starts[digit + 1] += starts[digit];
+}
+
+// One stable counting pass from the two tables into the pairs, and one back.
+void distribute_into_pairs(const int* fitness, const int* ranks, int count, int pass,
+                           std::size_t* starts, IntPair* pairs) {
+    for (int i = 0; i < count; ++i) {
+        pairs[starts[key_byte(fitness[i], pass)]++] = {fitness[i], ranks[i]};
     }
-    for (const Candidate& c : entries) {
-        scratch[starts[(c.key >> shift) & 0xFFu]++] = c;
+}
+
+void distribute_into_tables(const IntPair* pairs, int count, int pass, std::size_t* starts,
+                            int* fitness, int* ranks) {
+    for (int i = 0; i < count; ++i) {
+        const std::size_t position = starts[key_byte(pairs[i].first, pass)]++;
+        fitness[position] = pairs[i].first;
+        ranks[position] = pairs[i].second;
     }
-    entries.swap(scratch);
 }
 }  // namespace
 
@@ -136,18 +162,28 @@ void sortiere(int* fitness, int* ranks, int count) {
         return;
     }
     // A least-significant-digit radix sort, one byte per pass: stable, so equal fitness keeps
-    // its incoming order exactly as an exchange sort would, in linear time.
-    std::vector<Candidate> entries(static_cast<std::size_t>(count));
-    std::vector<Candidate> scratch(entries.size());
-    for (int i = 0; i < count; ++i) {
-        entries[i] = {sort_key(fitness[i]), ranks[i]};
+    // its incoming order exactly as an exchange sort would, in linear time. The passes go back
+    // and forth between the tables and one buffer, and skip a byte that all values share.
+    std::size_t starts[4][257] = {};
+    count_key_bytes(fitness, count, starts);
+    const int any_value = fitness[0];
+    IntPair* pairs = buffer_of(static_cast<std::size_t>(count));
+    bool in_pairs = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        if (starts[pass][key_byte(any_value, pass) + 1] == static_cast<std::size_t>(count)) {
+            continue;
+        }
+        to_start_positions(starts[pass]);
+        if (in_pairs) {
+            distribute_into_tables(pairs, count, pass, starts[pass], fitness, ranks);
+        } else {
+            distribute_into_pairs(fitness, ranks, count, pass, starts[pass], pairs);
+        }
+        in_pairs = !in_pairs;
     }
-    for (int shift = 0; shift < 32; shift += 8) {
-        distribute_by_byte(entries, scratch, shift);
-    }
-    for (int i = 0; i < count; ++i) {
-        fitness[i] = fitness_of_key(entries[i].key);
-        ranks[i] = entries[i].rank;
+    for (int i = 0; in_pairs && i < count; ++i) {
+        fitness[i] = pairs[i].first;
+        ranks[i] = pairs[i].second;
     }
 }
 
@@ -157,18 +193,26 @@ void selektion(int** population, int n, int** offspring, int m, int* fitness, in
         return;
     }
     // Survivors move up and down, so former members are read from a copy, never in place.
-    int(*members)[2] = new int[n][2];
+    IntPair* members = buffer_of(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        members[i][0] = population[i][0];
-        members[i][1] = population[i][1];
+        members[i] = {population[i][0], population[i][1]};
     }
     for (int i = 0; i < n; ++i) {
         const int candidate = ranks[i];
-        const int* source = candidate < n ? members[candidate] : offspring[candidate - n];
-        population[i][0] = source[0];
-        population[i][1] = source[1];
+        if (candidate < n) {
+            population[i][0] = members[candidate].first;
+            population[i][1] = members[candidate].second;
+        } else {
+            population[i][0] = offspring[candidate - n][0];
+            population[i][1] = offspring[candidate - n][1];
+        }
     }
-    delete[] members;
+}
+
+void selektion_freigeben() {
+    delete[] shared_buffer;
+    shared_buffer = nullptr;
+    shared_buffer_size = 0;
 }
 
 namespace {
@@ -263,7 +307,7 @@ void finish_data_file(DataFile& file) {
 }
 
 char* format_number(char* text, double value) {
-    return text + std::snprintf(text, 32, "%.6g", value);
+    return std::to_chars(text, text + 32, value, std::chars_format::general, 6).ptr;
 }
 
 void population_speichern(int** population, int count, std::string file_name) {

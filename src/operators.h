@@ -34,6 +34,10 @@ void sortiere(int* fitness, int* ranks, int count);
 // child).
 void selektion(int** population, int n, int** offspring, int m, int* fitness, int* ranks);
 
+// Releases the buffer that sortiere and selektion keep from one generation to the next; the
+// next call takes it anew.
+void selektion_freigeben();
+
 // A data file written whole or not at all: its lines go to a new temporary file beside the
 // name, which replaces the name only when every line was written and the file closed without
 // error; otherwise the temporary is removed and the name keeps what it held.

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cfloat>
+#include <climits>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "operators.h"
 #include "program_runner.h"
 
@@ -83,6 +87,68 @@ TEST_F(FilesTest, WriteErrorsAreIgnoredAndLeaveLaterFilesWhole) {
     save_population({{1, 2}, {3, 4}}, path("generation_1"));
     EXPECT_EQ(read_file(path("avfitness")), "1\n2\n3\n");
     EXPECT_EQ(read_file(path("generation_1")), "0.0001\t0.0002\n0.0003\t0.0004\n");
+}
+
+// What the stream's default conversion prints for value.
+std::string stream_text(std::ostringstream& stream, double value) {
+    stream.str("");
+    stream << value;
+    return stream.str();
+}
+
+std::string converted_text(double value) {
+    char text[32];
+    return std::string(text, format_number(text, value));
+}
+
+TEST(NumberFormatTest, EveryCoordinateAsTheStreamPrintsIt) {
+    std::ostringstream stream;
+    for (int gene = 0; gene < (1 << kGeneBits); ++gene) {
+        const double coordinate = gene / kGeneScale;
+        ASSERT_EQ(converted_text(coordinate), stream_text(stream, coordinate)) << "gene " << gene;
+    }
+}
+
+TEST(NumberFormatTest, MeansAndFitnessAsTheStreamPrintsThem) {
+    // Signs, the edges of fixed notation, values that round up into the next decade, halfway
+    // ties that the binary value decides either way, and the extremes of a double.
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -19.5312,
+                             50,
+                             104.8575,
+                             100.0015,
+                             100.0025,
+                             0.00005,
+                             0.0001,
+                             0.0000999999,
+                             0.00009999995,
+                             1.5e-06,
+                             12.34567,
+                             1234.5678,
+                             -3.25,
+                             999999.4,
+                             999999.5,
+                             99999.95,
+                             123456.5,
+                             1e6,
+                             -1e6,
+                             2.5e-05,
+                             0.125,
+                             1.0000005,
+                             INT_MAX / kGeneScale,
+                             INT_MIN / kGeneScale,
+                             1e100,
+                             -1e-100,
+                             DBL_MAX,
+                             DBL_MIN,
+                             DBL_TRUE_MIN,
+                             1.0 / 3};
+    std::ostringstream stream;
+    for (const double value : values) {
+        EXPECT_EQ(converted_text(value), stream_text(stream, value)) << value;
+    }
 }
 
 int mode_of(const std::string& path) {
