@@ -37,18 +37,19 @@ median() {  # the median of the numbers in file $1
 # moment of the shared machine falls on both alike.
 whole_runs() {  # name answers rounds -> "name program-ms floor-ms ratio"
   local name=$1 answers=$2 rounds=$3 r
-  : >"$work/$name.program"
-  : >"$work/$name.floor"
+  local times=$work/times-${name//\//-}
+  : >"$times.program"
+  : >"$times.floor"
   for ((r = 0; r < rounds; r++)); do
     if ((r % 2 == 0)); then
-      microseconds_of "$program" "$answers" >>"$work/$name.program"
-      microseconds_of "$floor" "$answers" >>"$work/$name.floor"
+      microseconds_of "$program" "$answers" >>"$times.program"
+      microseconds_of "$floor" "$answers" >>"$times.floor"
     else
-      microseconds_of "$floor" "$answers" >>"$work/$name.floor"
-      microseconds_of "$program" "$answers" >>"$work/$name.program"
+      microseconds_of "$floor" "$answers" >>"$times.floor"
+      microseconds_of "$program" "$answers" >>"$times.program"
     fi
   done
-  awk -v name="$name" -v p="$(median "$work/$name.program")" -v f="$(median "$work/$name.floor")" \
+  awk -v name="$name" -v p="$(median "$times.program")" -v f="$(median "$times.floor")" \
     'BEGIN { printf "%s %.1f %.1f %.2f\n", name, p / 1000, f / 1000, p / f }'
 }
 
@@ -157,7 +158,7 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "notation, six digits, the same bytes as the stream's default output) where the floor,"
   echo "left as it was, formats through the stream; both still write and flush every line on"
   echo "its own. Before that change and the kept buffers below, measured the same way on this"
-  echo "machine, the ratios were 1.01, 1.04 and 1.04."
+  echo "machine, the ratios were 1.07, 1.06 and 1.07."
   echo
   echo "## Peak resident memory (GNU time, median of 3)"
   echo
@@ -173,11 +174,12 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "Individual). The sort and the selection share one buffer of one (fitness, rank) pair"
   echo "per candidate, 8 bytes, taken in the first generation and kept to the end of the run;"
   echo "the selection reuses it for its copy of the members' genes. That makes 56 bytes, which"
-  echo "the figure at 300,000 shows; at 30,000 part of the storage fits into heap the baseline"
-  echo "already holds. The target of 45 bytes lies below the 48 that the design fixes and is"
-  echo "not met: only pooling the Individuals or replacing the allocator would reach it, and"
-  echo "neither is done. Before, the sort took two buffers of 8 bytes per entry afresh in"
-  echo "every generation and the selection its copy on top: 63 bytes per candidate."
+  echo "the figure at 300,000 shows; at 30,000 it comes out lower, as part of the growth lands"
+  echo "in heap the baseline run already holds. The target of 45 bytes lies below the 48 that"
+  echo "the design fixes and is not met: only pooling the Individuals or replacing the allocator"
+  echo "would reach it, and neither is done. Before, the sort took two buffers of 8 bytes per"
+  echo "entry afresh in every generation and the selection its copy on top: 59 and 64 bytes per"
+  echo "candidate."
   echo
   echo "## Operators"
   echo

@@ -129,7 +129,7 @@ double mean_fitness(const int* fitness, int n) {
 
 // value as the stream would print it by default, without the stream's slow conversion.
 std::string number_text(double value) {
-    char text[32];
+    char text[kNumberLength];
     return std::string(text, format_number(text, value));
 }
 

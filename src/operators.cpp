@@ -307,12 +307,12 @@ void finish_data_file(DataFile& file) {
 }
 
 char* format_number(char* text, double value) {
-    return std::to_chars(text, text + 32, value, std::chars_format::general, 6).ptr;
+    return std::to_chars(text, text + kNumberLength, value, std::chars_format::general, 6).ptr;
 }
 
 void population_speichern(int** population, int count, std::string file_name) {
     DataFile file = begin_data_file(file_name);
-    char line[64];
+    char line[2 * kNumberLength + 2];
     for (int i = 0; i < count; ++i) {
         char* end = format_number(line, population[i][0] / kGeneScale);
         *end++ = '\t';

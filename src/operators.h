@@ -57,8 +57,9 @@ void write_data_line(DataFile& file, const char* line, std::size_t length);
 // Puts the file in place if all went well and removes the temporary otherwise.
 void finish_data_file(DataFile& file);
 
-// text = value in the stream's default notation (six significant digits); returns its end.
-// Leaves room for any double within 32 characters.
+// Writes value as the stream's default output would (six significant digits) into text and
+// returns its end: at most kNumberLength characters, which any double fits.
+constexpr int kNumberLength = 16;
 char* format_number(char* text, double value);
 
 // Writes one line "x<TAB>y" per member, coordinates as gene / 10000, as a DataFile.
@@ -68,7 +69,7 @@ void population_speichern(int** population, int count, std::string file_name);
 template <typename T>
 void vektor_speichern(const T* values, int count, std::string file_name) {
     DataFile file = begin_data_file(file_name);
-    char line[32];
+    char line[kNumberLength + 1];
     for (int i = 0; i < count; ++i) {
         char* end = format_number(line, values[i]);
         *end++ = '\n';
