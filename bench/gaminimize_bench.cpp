@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -15,42 +14,12 @@
 #include <vector>
 
 #include "bitops.h"
+#include "constants.h"
+#include "floor.h"
 #include "main.h"
 #include "operators.h"
 
 namespace {
-
-// Run storage as the program lays it out: one allocation per Individual.
-struct Storage {
-    std::vector<int*> population, offspring;
-    std::vector<int> fitness, ranks;
-    std::vector<double> history;
-
-    Storage(int n, int m) : fitness(n + m), ranks(n + m), history(1) {
-        for (int i = 0; i < n; ++i) {
-            population.push_back(new int[2]);
-        }
-        for (int j = 0; j < m; ++j) {
-            offspring.push_back(new int[2]);
-        }
-        std::srand(1766275200);
-        erzeuge_adam_und_eva(population.data(), n);
-    }
-    ~Storage() {
-        for (int* individual : offspring) {
-            delete[] individual;
-        }
-        for (int* individual : population) {
-            delete[] individual;
-        }
-    }
-    int n() const {
-        return static_cast<int>(population.size());
-    }
-    int m() const {
-        return static_cast<int>(offspring.size());
-    }
-};
 
 // The cycle writes into plots/data/ below the working directory: a temporary one here.
 void enter_temporary_directory() {
@@ -58,7 +27,7 @@ void enter_temporary_directory() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "gaminimize-bench-XXXXXX").string();
         mkdtemp(pattern.data());
-        std::filesystem::create_directories(pattern + "/plots/data");
+        std::filesystem::create_directories(pattern + "/" + kDataFolder);
         return pattern;
     }();
     if (chdir(directory.c_str()) != 0) {
@@ -70,7 +39,7 @@ void BM_GrayRoundTrip(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeGray(encodeGray(value)));
-        value = (value + 7919) & 1048575;
+        value = (value + 7919) & ((1 << kGeneBits) - 1);
     }
 }
 BENCHMARK(BM_GrayRoundTrip);
@@ -107,7 +76,7 @@ void BM_Target(benchmark::State& state) {
     int individual[2] = {123456, 654321};
     for (auto _ : state) {
         benchmark::DoNotOptimize(target(individual));
-        individual[0] = (individual[0] + 7919) & 1048575;
+        individual[0] = (individual[0] + 7919) & ((1 << kGeneBits) - 1);
     }
 }
 BENCHMARK(BM_Target)->Arg(0)->Arg(1)->Arg(2);
@@ -162,33 +131,13 @@ void BM_CycleWithoutFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CycleWithoutFile)->Apply(cycle_sizes);
 
-// What no cycle can avoid: 40N + 43M draws and N + M evaluations.
-void floor_draws_and_evaluations(Storage& s) {
-    const long long draws = 40LL * s.n() + 43LL * s.m();
-    int sum = 0;
-    for (long long k = 0; k < draws; ++k) {
-        sum += std::rand();
-    }
-    benchmark::DoNotOptimize(sum);
-    for (int i = 0; i < s.n(); ++i) {
-        s.fitness[i] = target(s.population[i]);
-    }
-    for (int j = 0; j < s.m(); ++j) {
-        s.fitness[s.n() + j] = target(s.population[j % s.n()]);
-    }
-}
-
 void BM_Floor(benchmark::State& state) {
     Storage s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     enter_temporary_directory();
     welche_funktion = 0;
     for (auto _ : state) {
         floor_draws_and_evaluations(s);
-        std::ofstream file("plots/data/floor");
-        for (int i = 0; i < s.n(); ++i) {
-            file << s.population[i][0] / 10000.0 << '\t' << s.population[i][1] / 10000.0
-                 << std::endl;
-        }
+        floor_file(s, std::string(kDataFolder) + "floor");
     }
 }
 BENCHMARK(BM_Floor)->Apply(cycle_sizes);

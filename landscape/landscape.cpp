@@ -188,15 +188,6 @@ int evaluate_points(int objective) {
     return 0;
 }
 
-// The report's mean: each fitness divided by 10000 is added in population order.
-double report_mean(const std::vector<int>& fitness) {
-    double sum = 0;
-    for (const int value : fitness) {
-        sum += value / kScale;
-    }
-    return sum / static_cast<double>(fitness.size());
-}
-
 // The sum and the rounding to six digits never decrease with any fitness, so the printed mean
 // lies between the printed means of the lowest and of the highest fitness each point allows.
 bool mean_possible(int objective, const std::vector<Point>& points, double mean) {
@@ -213,8 +204,10 @@ bool mean_possible(int objective, const std::vector<Point>& points, double mean)
         lowest.push_back(low);
         highest.push_back(high);
     }
-    return std::atof(as_written(report_mean(lowest)).c_str()) <= mean &&
-           mean <= std::atof(as_written(report_mean(highest)).c_str());
+    const int count = static_cast<int>(points.size());
+    const double low_mean = std::atof(as_written(mean_fitness(lowest.data(), count)).c_str());
+    const double high_mean = std::atof(as_written(mean_fitness(highest.data(), count)).c_str());
+    return low_mean <= mean && mean <= high_mean;
 }
 
 int identify(const std::string& path, const std::string& mean_text) {

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 
-// The stream's default for a double is printf's %g; this helper never changes the C locale.
+#include "operators.h"
+
 std::string as_written(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    char text[kNumberLength];
+    return std::string(text, format_number(text, value));
 }
 
 bool read_coordinate(const std::string& text, double& value) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-constexpr int kGeneCount = 1 << 20;
-constexpr double kScale = 10000.0;
+#include "constants.h"
 
-// The value as the program writes a double: default stream format, classic locale.
+constexpr int kGeneCount = 1 << kGeneBits;
+constexpr double kScale = kGeneScale;
+
+// The value as the program writes a double.
 std::string as_written(double value);
 
 // A coordinate as the program writes them: digits and a point, 0 to 104.858.

@@ -3,10 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
-namespace {
-constexpr int kHighestVisibleBit = 20;
-constexpr int kGrayBits = 20;
-}  // namespace
+#include "constants.h"
 
 int setBit(int* word, int position, bool value) {
     // Unsigned arithmetic: shifting 1 into bit 31 of a signed int is undefined before C++20.
@@ -17,7 +14,7 @@ int setBit(int* word, int position, bool value) {
 }
 
 bool isBitSet(int word, int position) {
-    if (position > kHighestVisibleBit) {
+    if (position > kGeneBits) {
         return false;
     }
     return ((static_cast<unsigned>(word) >> position) & 1u) != 0;
@@ -30,7 +27,7 @@ int encodeGray(int value) {
 int decodeGray(int code) {
     // Bit n of the value is the XOR of code bits n..19: a prefix XOR from the top, done in
     // five shifts instead of twenty single-bit steps; it runs several times per Individual.
-    unsigned value = static_cast<unsigned>(code) & ((1u << kGrayBits) - 1);
+    unsigned value = static_cast<unsigned>(code) & ((1u << kGeneBits) - 1);
     value ^= value >> 1;
     value ^= value >> 2;
     value ^= value >> 4;
@@ -48,7 +45,7 @@ int invertBits(int* word) {
 
 void printBits(int word) {
     std::cout << std::setw(12) << word << ": ";
-    for (int position = kGrayBits - 1; position >= 0; --position) {
+    for (int position = kGeneBits - 1; position >= 0; --position) {
         std::cout << (isBitSet(word, position) ? '1' : '0');
     }
     std::cout << std::endl;

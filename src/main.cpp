@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -15,7 +16,6 @@ constexpr int kPresetPopulation = 200;
 constexpr int kPresetOffspring = 100;
 constexpr int kPresetGenerations = 40;
 constexpr long long kLargestCount = 2147483647;
-constexpr double kScale = 10000.0;
 // The one constant in which the two programs differ, set by the build.
 constexpr double kObjective2XRoot = OBJECTIVE2_X_ROOT;
 
@@ -56,7 +56,7 @@ int fitness_of(int objective, double x_term, double y_term) {
     if (objective == 2) {
         return static_cast<int>(x_term + y_term);
     }
-    return static_cast<int>((y_term + x_term) * kScale);
+    return static_cast<int>((y_term + x_term) * kGeneScale);
 }
 
 void print_menu() {
@@ -102,7 +102,7 @@ bool parameters_refused(int n, int m, int g) {
 
 std::string generation_file_name(int generation) {
     std::ostringstream name;
-    name << "plots/data/generation_" << generation;
+    name << kDataFolder << "generation_" << generation;
     return name.str();
 }
 
@@ -119,19 +119,18 @@ void evaluate_candidates(int** population, int n, int** offspring, int m, int* f
     }
 }
 
-double mean_fitness(const int* fitness, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        sum += fitness[i] / kScale;
-    }
-    return sum / n;
+// value as the stream would print it by default, without the stream's slow conversion.
+std::string number_text(double value) {
+    char text[kNumberLength];
+    return std::string(text, format_number(text, value));
 }
 
 void print_statistics(double mean, const int* best, int best_fitness) {
-    std::cout << "   Durchschnittliche Fitness: " << mean << std::endl
-              << "   Bestes Individuum:          ( " << best[0] / kScale << ", " << best[1] / kScale
-              << ")" << std::endl
-              << "      Dessen Fitness:         " << best_fitness / kScale << std::endl;
+    std::cout << "   Durchschnittliche Fitness: " << number_text(mean) << std::endl
+              << "   Bestes Individuum:          ( " << number_text(best[0] / kGeneScale) << ", "
+              << number_text(best[1] / kGeneScale) << ")" << std::endl
+              << "      Dessen Fitness:         " << number_text(best_fitness / kGeneScale)
+              << std::endl;
 }
 
 // The g generation cycles with their report, then the last population and the history file.
@@ -141,7 +140,7 @@ void search(int** population, int n, int** offspring, int m, int* fitness, int* 
         generation_cycle(generation, population, n, offspring, m, fitness, ranks, history);
     }
     population_speichern(population, n, generation_file_name(g));
-    vektor_speichern(history, g, "plots/data/avfitness");
+    vektor_speichern(history, g, std::string(kDataFolder) + "avfitness");
 }
 
 void release_individuals(int** individuals, int count) {
@@ -171,6 +170,52 @@ int** allocate_individuals(int count) {
     return individuals;
 }
 
+// The run storage, obtained part by part until one cannot be had; whatever was obtained is
+// released when the holder goes, the offspring first. The parts are the plain arrays that the
+// operators receive.
+struct RunStorage {
+    int** population = nullptr;
+    int** offspring = nullptr;
+    int* fitness = nullptr;
+    int* ranks = nullptr;
+    double* history = nullptr;
+    int n;
+    int m;
+
+    RunStorage(int n, int m, int g) : n(n), m(m) {
+        population = allocate_individuals(n);
+        if (population == nullptr) {
+            return;
+        }
+        offspring = allocate_individuals(m);
+        if (offspring == nullptr) {
+            return;
+        }
+        fitness = new (std::nothrow) int[n + m];
+        if (fitness == nullptr) {
+            return;
+        }
+        ranks = new (std::nothrow) int[n + m];
+        if (ranks == nullptr) {
+            return;
+        }
+        history = new (std::nothrow) double[g];
+    }
+    ~RunStorage() {
+        release_individuals(offspring, m);
+        release_individuals(population, n);
+        delete[] fitness;
+        delete[] ranks;
+        delete[] history;
+    }
+    RunStorage(const RunStorage&) = delete;
+    RunStorage& operator=(const RunStorage&) = delete;
+
+    bool complete() const {
+        return history != nullptr;
+    }
+};
+
 void read_parameters(int& n, int& m, int& g) {
     std::cout << std::endl << "Groesse der Population? ";
     read_number(n);
@@ -183,28 +228,20 @@ void read_parameters(int& n, int& m, int& g) {
 // Allocates the run storage, creates the initial population, searches and releases it all;
 // false when some storage could not be obtained.
 bool run_with_storage(int n, int m, int g) {
-    // Each allocation is tried only while the ones before it succeeded.
-    int** population = allocate_individuals(n);
-    int** offspring = population ? allocate_individuals(m) : nullptr;
-    int* fitness = offspring ? new (std::nothrow) int[n + m] : nullptr;
-    int* ranks = fitness ? new (std::nothrow) int[n + m] : nullptr;
-    double* history = ranks ? new (std::nothrow) double[g] : nullptr;
-
-    bool storage_obtained = history != nullptr;
-    if (storage_obtained) {
-        erzeuge_adam_und_eva(population, n);
-        try {
-            search(population, n, offspring, m, fitness, ranks, history, g);
-        } catch (const std::bad_alloc&) {
-            storage_obtained = false;  // an operator's scratch storage
-        }
+    RunStorage storage(n, m, g);
+    if (!storage.complete()) {
+        return false;
     }
-    release_individuals(offspring, m);
-    release_individuals(population, n);
-    delete[] fitness;
-    delete[] ranks;
-    delete[] history;
-    return storage_obtained;
+    erzeuge_adam_und_eva(storage.population, n);
+    bool searched = true;
+    try {
+        search(storage.population, n, storage.offspring, m, storage.fitness, storage.ranks,
+               storage.history, g);
+    } catch (const std::bad_alloc&) {
+        searched = false;  // the selection's buffer
+    }
+    selektion_freigeben();
+    return searched;
 }
 }  // namespace
 
@@ -221,6 +258,14 @@ void generation_cycle(int generation, int** population, int n, int** offspring, 
     population_speichern(population, n, generation_file_name(generation));
     history[generation] = mean_fitness(fitness, n);
     print_statistics(history[generation], population[0], fitness[0]);
+}
+
+double mean_fitness(const int* fitness, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += fitness[i] / kGeneScale;
+    }
+    return sum / n;
 }
 
 double objective_x_term(int objective, double x) {
@@ -248,8 +293,8 @@ int fitness_of_terms(int objective, double x_term, double y_term) {
 }
 
 int target(int* individual) {
-    const double x = individual[0] / kScale;
-    const double y = individual[1] / kScale;
+    const double x = individual[0] / kGeneScale;
+    const double y = individual[1] / kGeneScale;
     if (welche_funktion == 1) {
         return fitness_of(1, objective_1_term(x), objective_1_term(y));
     }
@@ -260,6 +305,10 @@ int target(int* individual) {
 }
 
 int run_program() {
+    // A reader that goes away, or a file grown too large, is a write that failed: the run goes
+    // on and the data files stay whole.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     print_menu();
     read_number(welche_funktion);
     if (welche_funktion != 0 && welche_funktion != 1 && welche_funktion != 2) {

@@ -1,6 +1,8 @@
 // The driver: dialogue, run storage, objective functions and the generation cycle.
 #pragma once
 
+#include "constants.h"
+
 // Objective chosen in the dialogue: 1 and 2 select those objectives, anything else objective 0.
 extern int welche_funktion;
 
@@ -16,6 +18,10 @@ int fitness_of_terms(int objective, double x_term, double y_term);
 
 // Offspring, evaluation of members then children, and selection of the best n, best first.
 void breed_and_select(int** population, int n, int** offspring, int m, int* fitness, int* ranks);
+
+// The mean printed for a generation: each of the first n fitness values divided by 10000 is
+// added in order, and the sum divided by n.
+double mean_fitness(const int* fitness, int n);
 
 // Generation `generation` (0-based): header, breed_and_select, its population file, the
 // statistics lines and history[generation].

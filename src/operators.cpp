@@ -1,14 +1,18 @@
 #include "operators.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "bitops.h"
+#include "constants.h"
 
 namespace {
-constexpr int kGeneBits = 20;
-
 // One draw, reduced to the number of outcomes.
 int draw(int outcomes) {
     return std::rand() % outcomes;
@@ -41,7 +45,6 @@ void erzeuge_adam_und_eva(int** population, int n) {
 namespace {
 constexpr int kFirstFlipThreshold = 920;
 constexpr int kFlipThresholdStep = 4;
-constexpr double kGeneScale = 10000.0;
 
 void mutate_gene(int* gene) {
     int gray = encodeGray(*gene);
@@ -94,36 +97,63 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
 }
 
 namespace {
-struct Candidate {
-    unsigned key;  // the fitness with its sign bit flipped: unsigned order is signed order
-    int rank;
+// Two ints side by side: a fitness and its rank while sorting, a member's genes in selection.
+struct IntPair {
+    int first;
+    int second;
 };
 
-unsigned sort_key(int fitness) {
-    return static_cast<unsigned>(fitness) ^ 0x80000000u;
+// The buffer that sortiere and selektion share: taken once, kept across generations, grown
+// only when a call needs more, and released by selektion_freigeben.
+IntPair* shared_buffer = nullptr;
+std::size_t shared_buffer_size = 0;
+
+IntPair* buffer_of(std::size_t entries) {
+    if (entries > shared_buffer_size) {
+        selektion_freigeben();
+        shared_buffer = new IntPair[entries];
+        shared_buffer_size = entries;
+    }
+    return shared_buffer;
 }
 
-int fitness_of_key(unsigned key) {
-    return static_cast<int>(key ^ 0x80000000u);
+// Byte `pass` (0 lowest) of the fitness with its sign bit flipped: unsigned order is signed
+// order.
+unsigned key_byte(int fitness, int pass) {
+    return ((static_cast<unsigned>(fitness) ^ 0x80000000u) >> (8 * pass)) & 0xFFu;
 }
 
-// One stable counting pass on the key byte at shift; skipped when all share that byte.
-void distribute_by_byte(std::vector<Candidate>& entries, std::vector<Candidate>& scratch,
-                        int shift) {
-    std::size_t starts[257] = {};
-    for (const Candidate& c : entries) {
-        ++starts[((c.key >> shift) & 0xFFu) + 1];
+// starts[pass][byte + 1] = how many fitness values have that byte in that pass.
+void count_key_bytes(const int* fitness, int count, std::size_t (*starts)[257]) {
+    for (int i = 0; i < count; ++i) {
+        for (int pass = 0; pass < 4; ++pass) {
+            ++starts[pass][key_byte(fitness[i], pass) + 1];
+        }
     }
-    if (starts[((entries[0].key >> shift) & 0xFFu) + 1] == entries.size()) {
-        return;
+}
+
+// The counts turned into the first position of each byte.
+void to_start_positions(std::size_t* starts) {
+    for (int byte = 0; byte < 256; ++byte) {
+        starts[byte + 1] += starts[byte];
     }
-    for (int digit = 0; digit < 256; ++digit) {
-        starts[digit + 1] += starts[digit];
+}
+
+// One stable counting pass from the two tables into the pairs, and one back.
+void distribute_into_pairs(const int* fitness, const int* ranks, int count, int pass,
+                           std::size_t* starts, IntPair* pairs) {
+    for (int i = 0; i < count; ++i) {
+        pairs[starts[key_byte(fitness[i], pass)]++] = {fitness[i], ranks[i]};
     }
-    for (const Candidate& c : entries) {
-        scratch[starts[(c.key >> shift) & 0xFFu]++] = c;
+}
+
+void distribute_into_tables(const IntPair* pairs, int count, int pass, std::size_t* starts,
+                            int* fitness, int* ranks) {
+    for (int i = 0; i < count; ++i) {
+        const std::size_t position = starts[key_byte(pairs[i].first, pass)]++;
+        fitness[position] = pairs[i].first;
+        ranks[position] = pairs[i].second;
     }
-    entries.swap(scratch);
 }
 }  // namespace
 
@@ -132,18 +162,28 @@ void sortiere(int* fitness, int* ranks, int count) {
         return;
     }
     // A least-significant-digit radix sort, one byte per pass: stable, so equal fitness keeps
-    // its incoming order exactly as an exchange sort would, in linear time.
-    std::vector<Candidate> entries(static_cast<std::size_t>(count));
-    std::vector<Candidate> scratch(entries.size());
-    for (int i = 0; i < count; ++i) {
-        entries[i] = {sort_key(fitness[i]), ranks[i]};
+    // its incoming order exactly as an exchange sort would, in linear time. The passes go back
+    // and forth between the tables and one buffer, and skip a byte that all values share.
+    std::size_t starts[4][257] = {};
+    count_key_bytes(fitness, count, starts);
+    const int any_value = fitness[0];
+    IntPair* pairs = buffer_of(static_cast<std::size_t>(count));
+    bool in_pairs = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        if (starts[pass][key_byte(any_value, pass) + 1] == static_cast<std::size_t>(count)) {
+            continue;
+        }
+        to_start_positions(starts[pass]);
+        if (in_pairs) {
+            distribute_into_tables(pairs, count, pass, starts[pass], fitness, ranks);
+        } else {
+            distribute_into_pairs(fitness, ranks, count, pass, starts[pass], pairs);
+        }
+        in_pairs = !in_pairs;
     }
-    for (int shift = 0; shift < 32; shift += 8) {
-        distribute_by_byte(entries, scratch, shift);
-    }
-    for (int i = 0; i < count; ++i) {
-        fitness[i] = fitness_of_key(entries[i].key);
-        ranks[i] = entries[i].rank;
+    for (int i = 0; in_pairs && i < count; ++i) {
+        fitness[i] = pairs[i].first;
+        ranks[i] = pairs[i].second;
     }
 }
 
@@ -153,23 +193,132 @@ void selektion(int** population, int n, int** offspring, int m, int* fitness, in
         return;
     }
     // Survivors move up and down, so former members are read from a copy, never in place.
-    int(*members)[2] = new int[n][2];
+    IntPair* members = buffer_of(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        members[i][0] = population[i][0];
-        members[i][1] = population[i][1];
+        members[i] = {population[i][0], population[i][1]};
     }
     for (int i = 0; i < n; ++i) {
         const int candidate = ranks[i];
-        const int* source = candidate < n ? members[candidate] : offspring[candidate - n];
-        population[i][0] = source[0];
-        population[i][1] = source[1];
+        if (candidate < n) {
+            population[i][0] = members[candidate].first;
+            population[i][1] = members[candidate].second;
+        } else {
+            population[i][0] = offspring[candidate - n][0];
+            population[i][1] = offspring[candidate - n][1];
+        }
     }
-    delete[] members;
+}
+
+void selektion_freigeben() {
+    delete[] shared_buffer;
+    shared_buffer = nullptr;
+    shared_buffer_size = 0;
+}
+
+namespace {
+// An entry that exists but is not a regular file is left alone; so is a regular file that
+// cannot be opened for writing. Never blocks: a FIFO is never opened, and the probe of a
+// regular file does not wait. former_mode is -1 for a name that holds nothing yet.
+bool may_replace(const std::string& name, int& former_mode) {
+    struct stat entry;
+    if (lstat(name.c_str(), &entry) != 0) {
+        former_mode = -1;
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        return false;
+    }
+    const int probe = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    const bool regular = fstat(probe, &entry) == 0 && S_ISREG(entry.st_mode);
+    close(probe);
+    former_mode = static_cast<int>(entry.st_mode & 07777);
+    return regular;
+}
+
+// The folder part of name with its slash, or "" for a name without one.
+std::string folder_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// A hidden name beside the file, unique to this process and attempt.
+std::string temporary_name_for(const std::string& name, int attempt) {
+    const std::string folder = folder_of(name);
+    return folder + "." + name.substr(folder.size()) + "." + std::to_string(getpid()) + "." +
+           std::to_string(attempt) + ".tmp";
+}
+}  // namespace
+
+DataFile begin_data_file(const std::string& name) {
+    DataFile file = {name, std::string(), -1};
+    int former_mode = -1;
+    if (!may_replace(name, former_mode)) {
+        return file;
+    }
+    // An ordinary create, so that a new file gets the mode the umask gives; an existing
+    // file's mode is carried over to its replacement.
+    for (int attempt = 0; attempt < 100 && file.descriptor < 0; ++attempt) {
+        file.temporary_name = temporary_name_for(name, attempt);
+        file.descriptor = open(file.temporary_name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file.descriptor < 0 && errno != EEXIST) {
+            return file;
+        }
+    }
+    if (file.descriptor >= 0 && former_mode >= 0 &&
+        fchmod(file.descriptor, static_cast<mode_t>(former_mode)) != 0) {
+        close(file.descriptor);
+        unlink(file.temporary_name.c_str());
+        file.descriptor = -1;
+    }
+    return file;
+}
+
+void write_data_line(DataFile& file, const char* line, std::size_t length) {
+    while (file.descriptor >= 0 && length > 0) {
+        const ssize_t written = write(file.descriptor, line, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // The file is not kept; nothing more is written to it.
+            close(file.descriptor);
+            unlink(file.temporary_name.c_str());
+            file.descriptor = -1;
+            return;
+        }
+        line += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void finish_data_file(DataFile& file) {
+    if (file.descriptor < 0) {
+        return;
+    }
+    const bool closed = close(file.descriptor) == 0;
+    file.descriptor = -1;
+    if (!closed || rename(file.temporary_name.c_str(), file.name.c_str()) != 0) {
+        unlink(file.temporary_name.c_str());
+    }
+}
+
+char* format_number(char* text, double value) {
+    return std::to_chars(text, text + kNumberLength, value, std::chars_format::general, 6).ptr;
 }
 
 void population_speichern(int** population, int count, std::string file_name) {
-    std::ofstream file(file_name);
+    DataFile file = begin_data_file(file_name);
+    char line[2 * kNumberLength + 2];
     for (int i = 0; i < count; ++i) {
-        file << population[i][0] / kGeneScale << '\t' << population[i][1] / kGeneScale << std::endl;
+        char* end = format_number(line, population[i][0] / kGeneScale);
+        *end++ = '\t';
+        end = format_number(end, population[i][1] / kGeneScale);
+        *end++ = '\n';
+        write_data_line(file, line, static_cast<std::size_t>(end - line));
     }
+    finish_data_file(file);
 }

@@ -2,7 +2,7 @@
 // An Individual is an array of two genes (x, y); populations are arrays of pointers to them.
 #pragma once
 
-#include <fstream>
+#include <cstddef>
 #include <string>
 
 // Seeds the C library's generator once with the current time in whole seconds.
@@ -34,15 +34,46 @@ void sortiere(int* fitness, int* ranks, int count);
 // child).
 void selektion(int** population, int n, int** offspring, int m, int* fitness, int* ranks);
 
-// Writes one line "x<TAB>y" per member, coordinates as gene / 10000; a file that cannot be
-// opened is silently not written.
+// Releases the buffer that sortiere and selektion keep from one generation to the next; the
+// next call takes it anew.
+void selektion_freigeben();
+
+// A data file written whole or not at all: its lines go to a new temporary file beside the
+// name, which replaces the name only when every line was written and the file closed without
+// error; otherwise the temporary is removed and the name keeps what it held.
+struct DataFile {
+    std::string name;
+    std::string temporary_name;
+    int descriptor;  // of the temporary; -1 when the name is left alone or a write failed
+};
+
+// Starts a DataFile. A name that holds anything but a regular file, or a file that cannot be
+// opened for writing, is left alone: nothing is written then.
+DataFile begin_data_file(const std::string& name);
+
+// Writes one line with one write, so that it reaches the file at once.
+void write_data_line(DataFile& file, const char* line, std::size_t length);
+
+// Puts the file in place if all went well and removes the temporary otherwise.
+void finish_data_file(DataFile& file);
+
+// Writes value as the stream's default output would (six significant digits) into text and
+// returns its end: at most kNumberLength characters, which any double fits.
+constexpr int kNumberLength = 16;
+char* format_number(char* text, double value);
+
+// Writes one line "x<TAB>y" per member, coordinates as gene / 10000, as a DataFile.
 void population_speichern(int** population, int count, std::string file_name);
 
-// Writes one value per line; a file that cannot be opened is silently not written.
+// Writes one value per line as a DataFile.
 template <typename T>
 void vektor_speichern(const T* values, int count, std::string file_name) {
-    std::ofstream file(file_name);
+    DataFile file = begin_data_file(file_name);
+    char line[kNumberLength + 1];
     for (int i = 0; i < count; ++i) {
-        file << values[i] << std::endl;
+        char* end = format_number(line, values[i]);
+        *end++ = '\n';
+        write_data_line(file, line, static_cast<std::size_t>(end - line));
     }
+    finish_data_file(file);
 }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cfloat>
+#include <climits>
+#include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "constants.h"
 #include "operators.h"
 #include "program_runner.h"
 
@@ -80,6 +87,128 @@ TEST_F(FilesTest, WriteErrorsAreIgnoredAndLeaveLaterFilesWhole) {
     save_population({{1, 2}, {3, 4}}, path("generation_1"));
     EXPECT_EQ(read_file(path("avfitness")), "1\n2\n3\n");
     EXPECT_EQ(read_file(path("generation_1")), "0.0001\t0.0002\n0.0003\t0.0004\n");
+}
+
+// What the stream's default conversion prints for value.
+std::string stream_text(std::ostringstream& stream, double value) {
+    stream.str("");
+    stream << value;
+    return stream.str();
+}
+
+std::string converted_text(double value) {
+    char text[32];
+    return std::string(text, format_number(text, value));
+}
+
+TEST(NumberFormatTest, EveryCoordinateAsTheStreamPrintsIt) {
+    std::ostringstream stream;
+    for (int gene = 0; gene < (1 << kGeneBits); ++gene) {
+        const double coordinate = gene / kGeneScale;
+        ASSERT_EQ(converted_text(coordinate), stream_text(stream, coordinate)) << "gene " << gene;
+    }
+}
+
+TEST(NumberFormatTest, MeansAndFitnessAsTheStreamPrintsThem) {
+    // Signs, the edges of fixed notation, values that round up into the next decade, halfway
+    // ties that the binary value decides either way, and the extremes of a double.
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -19.5312,
+                             50,
+                             104.8575,
+                             100.0015,
+                             100.0025,
+                             0.00005,
+                             0.0001,
+                             0.0000999999,
+                             0.00009999995,
+                             1.5e-06,
+                             12.34567,
+                             1234.5678,
+                             -3.25,
+                             999999.4,
+                             999999.5,
+                             99999.95,
+                             123456.5,
+                             1e6,
+                             -1e6,
+                             2.5e-05,
+                             0.125,
+                             1.0000005,
+                             INT_MAX / kGeneScale,
+                             INT_MIN / kGeneScale,
+                             1e100,
+                             -1e-100,
+                             DBL_MAX,
+                             DBL_MIN,
+                             DBL_TRUE_MIN,
+                             1.0 / 3};
+    std::ostringstream stream;
+    for (const double value : values) {
+        EXPECT_EQ(converted_text(value), stream_text(stream, value)) << value;
+    }
+}
+
+int mode_of(const std::string& path) {
+    struct stat entry;
+    return stat(path.c_str(), &entry) == 0 ? static_cast<int>(entry.st_mode & 07777) : -1;
+}
+
+TEST_F(FilesTest, NewFilesGetTheModeOfAnOrdinaryCreate) {
+    const double history[] = {1};
+    for (const mode_t mask : {022, 077, 002}) {
+        const mode_t former = umask(mask);
+        vektor_speichern(history, 1, path("avfitness"));
+        umask(former);
+        EXPECT_EQ(mode_of(path("avfitness")), 0666 & ~static_cast<int>(mask)) << mask;
+        std::filesystem::remove(path("avfitness"));
+    }
+}
+
+TEST_F(FilesTest, ReplacedFilesKeepTheirMode) {
+    write_file(path("generation_0"), "former\n");
+    chmod(path("generation_0").c_str(), 0640);
+    save_population({{1, 2}}, path("generation_0"));
+    EXPECT_EQ(read_file(path("generation_0")), "0.0001\t0.0002\n");
+    EXPECT_EQ(mode_of(path("generation_0")), 0640);
+    EXPECT_EQ(list_directory(directory_), std::vector<std::string>{"generation_0"});
+}
+
+TEST_F(FilesTest, FifosAndLinksAreLeftAlone) {
+    // Opening a FIFO for writing would wait for a reader; a link is not followed.
+    ASSERT_EQ(mkfifo(path("generation_0").c_str(), 0644), 0);
+    write_file(path("target"), "former\n");
+    std::filesystem::create_symlink(path("target"), path("avfitness"));
+    const double history[] = {1, 2};
+    save_population({{1, 2}}, path("generation_0"));
+    vektor_speichern(history, 2, path("avfitness"));
+    EXPECT_TRUE(std::filesystem::is_fifo(path("generation_0")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("avfitness")));
+    EXPECT_EQ(read_file(path("target")), "former\n");
+    EXPECT_EQ(list_directory(directory_),
+              (std::vector<std::string>{"avfitness", "generation_0", "target"}));
+}
+
+TEST_F(FilesTest, FileTooLargeKeepsItsFormerContent) {
+    // A size limit fails a write the way a full file system does.
+    write_file(path("avfitness"), "former\n");
+    const std::vector<double> long_history(100, 12.3457);
+    const double short_history[] = {1, 2};
+    rlimit former;
+    getrlimit(RLIMIT_FSIZE, &former);
+    rlimit limited = former;
+    limited.rlim_cur = 100;
+    void (*former_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    vektor_speichern(long_history.data(), 100, path("avfitness"));
+    vektor_speichern(short_history, 2, path("short"));
+    setrlimit(RLIMIT_FSIZE, &former);
+    std::signal(SIGXFSZ, former_handler);
+    EXPECT_EQ(read_file(path("avfitness")), "former\n");
+    EXPECT_EQ(read_file(path("short")), "1\n2\n");
+    EXPECT_EQ(list_directory(directory_), (std::vector<std::string>{"avfitness", "short"}));
 }
 
 }  // namespace
