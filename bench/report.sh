@@ -195,5 +195,11 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "printf '0\\n20000\\n10000\\n40\\n' | build-bench/gaminimize >/dev/null   # one large run"
   echo "printf '0\\n20000\\n10000\\n40\\n' | build-bench/bench/gaminimize_floor   # its floor"
   echo '```'
+  echo
+  echo "## The companion commands"
+  echo
+  echo "The plot command's speed is measured by \`plots/measure.sh\` in"
+  echo "[plots/PERFORMANCE.md](../plots/PERFORMANCE.md), the study's cost around its runs by"
+  echo "\`study/measure.sh\` in [study/PERFORMANCE.md](../study/PERFORMANCE.md)."
 } >docs/PERFORMANCE.md
 echo "wrote docs/PERFORMANCE.md and docs/performance.png"
