@@ -8,13 +8,13 @@ set autoscale xfix
 set yrange [0:1.02]
 set xlabel "evaluations"
 set ylabel "fraction of runs within " . ARG3 . " of the known minimum"
-set key outside right top noenhanced
+set key inside left top noenhanced
 set grid
 do for [kind in "png svg"] {
     if (kind eq "png") {
-        set terminal pngcairo size 1000, 500
+        set terminal pngcairo size 800, 500
     } else {
-        set terminal svg mouse standalone size 1000, 500
+        set terminal svg mouse standalone size 800, 500
     }
     set output folder . "/ecdf." . kind
     plot for [k = 1:words(ids)] "ecdf.dat" index k - 1 using 1:2 with steps lw 2 \

@@ -25,7 +25,8 @@ do for [kind in "png svg"] {
         set terminal svg mouse standalone size 700, 500
     }
     set output folder . "/" . name . "." . kind
-    plot name . ".dat" using 1:2:3 with image, \
+    # One filled rectangle per cell: an image would be smoothed between cells when scaled.
+    plot name . ".dat" using 1:2:(0.5):(0.5):3 with boxxyerror fs solid 1 noborder lc palette, \
          "" using 1:2:(sprintf("%.0f%%", $3 * 100)) with labels tc rgb "#000000"
     unset output
 }

@@ -339,7 +339,7 @@ void write_text_file(const std::string& path, const std::string& text) {
 }
 
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); final.dat: one line per setting; heatmaps.txt names every N x M success grid.
+// index); final.dat: one line per setting, above the known minimum; heatmaps.txt names every N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<SettingSummary>& summaries) {
@@ -367,11 +367,14 @@ void write_plot_data(const std::string& folder, const Study& study,
         }
         convergence += "\n\n";
         ecdf += "\n\n";
-        const SettingSummary& summary = summaries[s];
-        finals += std::to_string(s) + " " + format_value(summary.final_min) + " " +
-                  format_value(summary.final_q1) + " " + format_value(summary.final_median) + " " +
-                  format_value(summary.final_q3) + " " + format_value(summary.final_max) + " " +
-                  setting.id + "\n";
+        // The final best-so-far above the known minimum, as the convergence band ends.
+        std::vector<double> last = results[s].distances[setting.generations - 1];
+        std::sort(last.begin(), last.end());
+        finals += std::to_string(s);
+        for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            finals += " " + format_value(quantile(last, p));
+        }
+        finals += " " + setting.id + "\n";
     }
     write_text_file(folder + "/convergence.dat", convergence);
     write_text_file(folder + "/ecdf.dat", ecdf);
