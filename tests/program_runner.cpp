@@ -231,3 +231,12 @@ std::vector<std::string> list_directory(const std::string& path) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}

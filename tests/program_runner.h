@@ -36,5 +36,7 @@ void make_directory_tree(const std::string& path);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 bool path_exists(const std::string& path);
+// The lines of text, without their line ends.
+std::vector<std::string> split_lines(const std::string& text);
 // The names of the entries of a directory, sorted.
 std::vector<std::string> list_directory(const std::string& path);

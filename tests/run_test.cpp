@@ -21,15 +21,6 @@ struct Cycle {
     std::string mean, x, y, best;
 };
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The report after the dialogue: four lines per cycle in their exact layout.
 std::vector<Cycle> parse_report(const std::string& out) {
     std::vector<Cycle> cycles;

@@ -72,15 +72,6 @@ std::string fixture_report(const std::vector<std::string>& best) {
     return report.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Four runs of N = 2, M = 1 (3 evaluations a generation), G = 3, known minimum -1:
 //   seed 1: 0.5 -1 -0.5   success in generation 2 (6 evaluations), final -1
 //   seed 2: 2 1 3         no success (9 evaluations), final 1
@@ -105,16 +96,16 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
     options.arguments = {study};
     const ProgramRun run = run_program_with_input(SUMMARISER_PATH, "", options);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const std::vector<std::string> summary = lines_of(read_file(study + "/summary.csv"));
+    const std::vector<std::string> summary = split_lines(read_file(study + "/summary.csv"));
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[1],
               "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,8,1.5,2,2,-1,-1,-0.9995,-0.49925,1");
     EXPECT_EQ(run.out, read_file(study + "/summary.txt"));
 
-    const std::vector<std::string> runs = lines_of(read_file(study + "/runs.csv"));
+    const std::vector<std::string> runs = split_lines(read_file(study + "/runs.csv"));
     ASSERT_EQ(runs.size(), 13u);
     EXPECT_EQ(runs[3], "hand,1,gaminimize,2,1,3,1,3,9,7,-0.5,-1,1,2");  // best-so-far stays -1
-    const std::vector<std::string> ioh = lines_of(read_file(study + "/iohanalyzer.csv"));
+    const std::vector<std::string> ioh = split_lines(read_file(study + "/iohanalyzer.csv"));
     ASSERT_EQ(ioh.size(), 13u);
     EXPECT_EQ(ioh[0], "evaluations,raw_y,run_id,algorithm_id,function_id,dimension");
     EXPECT_EQ(ioh[6], "9,1,2,hand,gaminimize-f1,2");

@@ -79,15 +79,6 @@ CommandRun run_study(const std::vector<std::string>& arguments,
     return run_command(study, arguments);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> fields;
     std::istringstream stream(text);
@@ -162,11 +153,11 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
 
     // The best fitness column of runs.csv, by setting and seed.
     std::map<std::string, std::vector<std::string>> best_column;
-    for (const std::string& line : lines_of(read_file(study + "/runs.csv"))) {
+    for (const std::string& line : split_lines(read_file(study + "/runs.csv"))) {
         const std::vector<std::string> fields = split(line, ',');
         best_column[fields[0] + "/" + fields[6]].push_back(fields[10]);
     }
-    const std::vector<std::string> settings = lines_of(read_file(study + "/settings.csv"));
+    const std::vector<std::string> settings = split_lines(read_file(study + "/settings.csv"));
     ASSERT_EQ(settings.size(), 1u + 3 * 2 * 2 * 2 * 2);
     for (std::size_t s = 1; s < settings.size(); ++s) {
         const std::vector<std::string> fields = split(settings[s], ',');
@@ -179,11 +170,11 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
             program, fields[1] + "\n" + fields[3] + "\n" + fields[4] + "\n" + fields[5] + "\n",
             options);
         const std::string recorded = read_file(study + "/runs/" + fields[0] + "/42");
-        EXPECT_EQ(lines_of(recorded), lines_of(own.out)) << fields[0];
+        EXPECT_EQ(split_lines(recorded), split_lines(own.out)) << fields[0];
         EXPECT_EQ(recorded, own.out) << fields[0];
 
         std::vector<std::string> printed_best;
-        for (const std::string& line : lines_of(own.out)) {
+        for (const std::string& line : split_lines(own.out)) {
             if (line.rfind("      Dessen Fitness:         ", 0) == 0) {
                 printed_best.push_back(line.substr(30));
             }
@@ -192,7 +183,7 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
     }
 
     // repeat.txt's command repeats the first run of the first setting.
-    const std::string command = lines_of(read_file(study + "/repeat.txt")).back();
+    const std::string command = split_lines(read_file(study + "/repeat.txt")).back();
     const CommandRun repeated = run_command("/bin/bash", {"-c", command});
     ASSERT_EQ(repeated.status, 0) << repeated.err;
     EXPECT_EQ(repeated.out, read_file(study + "/runs/o0-gaminimize-n1-m0-g1/41"));
@@ -287,7 +278,7 @@ class SshStudyTest : public StudyTest {
     }
     static std::string user_name() {
         const CommandRun who = run_command("/usr/bin/id", {"-un"});
-        return lines_of(who.out).at(0);
+        return split_lines(who.out).at(0);
     }
 };
 
@@ -356,7 +347,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         const CommandRun run = run_study(arguments);
         EXPECT_EQ(run.status, 2) << bad.message;
         EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
-        EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(split_lines(run.err).size(), 1u) << run.err;
         EXPECT_EQ(run.out, "");
     }
     const CommandRun no_out = run_study({"--runs", "2"});
