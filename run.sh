@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Usage: ./run.sh [asym]
-# Builds the programs and their companion commands into build/ and starts gaminimize (or, with asym, gaminimize_asym)
-# in this folder, writing to plots/data/.
+# Builds the programs and their companion commands into build/ and starts gaminimize (or,
+# with asym, gaminimize_asym) in this folder, writing to plots/data/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
   echo "Usage: ./run.sh [asym]"
   echo "Builds the two programs and the companion commands into build/ (installing g++, cmake"
-  echo "and make as root if missing),"
-  echo "creates plots/data/ and starts gaminimize here; with asym it starts gaminimize_asym."
+  echo "and make as root if missing), creates plots/data/ and starts gaminimize here; with asym"
+  echo "it starts gaminimize_asym."
   echo "Example: ./run.sh asym"
 }
 
