@@ -339,7 +339,8 @@ void write_text_file(const std::string& path, const std::string& text) {
 }
 
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); final.dat: one line per setting, above the known minimum; heatmaps.txt names every N x M success grid.
+// index); final.dat: one line per setting, above the known minimum; heatmaps.txt names every N x M
+// success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<SettingSummary>& summaries) {
