@@ -22,7 +22,7 @@ seconds() {  # COMMAND...: wall-clock seconds of one call
   awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f\n", b - a }'
 }
 
-echo "| objective, N/M/G | today's command (s) | gaminimize-plot (s) | ratio |"
+echo "| objective, N/M/G | old plots/plot.sh (s) | gaminimize-plot (s) | ratio |"
 echo "|---|---|---|---|"
 for case in "0 200 100 40" "1 200 100 40" "2 200 100 40" "0 20000 10000 40" \
   "0 200000 100000 10"; do
