@@ -97,10 +97,15 @@ int minimising_gene(int objective, double (*term)(int, double)) {
 
 // Rounding and truncation never decrease with their argument, so the sum of the two terms'
 // minima gives the lowest fitness of all gene pairs.
+int lowest_fitness(int objective, int& x_gene, int& y_gene) {
+    x_gene = minimising_gene(objective, objective_x_term);
+    y_gene = minimising_gene(objective, objective_y_term);
+    return fitness_at(objective, x_gene, y_gene);
+}
+
 void print_minimum(int objective) {
-    const int x_gene = minimising_gene(objective, objective_x_term);
-    const int y_gene = minimising_gene(objective, objective_y_term);
-    const int fitness = fitness_at(objective, x_gene, y_gene);
+    int x_gene = 0, y_gene = 0;
+    const int fitness = lowest_fitness(objective, x_gene, y_gene);
     std::cout << fitness << '\t' << fitness / kScale << '\t' << x_gene / kScale << '\t'
               << y_gene / kScale << std::endl;
 }
@@ -124,8 +129,8 @@ std::vector<int> valley_genes(int objective, double (*term)(int, double)) {
 // Pairs of valley genes that reach the lowest fitness, one per place: a pair within one unit of
 // an earlier one is the same place, split only by rounding.
 void print_minima(int objective) {
-    const int lowest = fitness_at(objective, minimising_gene(objective, objective_x_term),
-                                  minimising_gene(objective, objective_y_term));
+    int first_x_gene = 0, first_y_gene = 0;
+    const int lowest = lowest_fitness(objective, first_x_gene, first_y_gene);
     std::vector<std::pair<double, double>> places;
     for (const int x_gene : valley_genes(objective, objective_x_term)) {
         for (const int y_gene : valley_genes(objective, objective_y_term)) {
@@ -240,6 +245,11 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The squares of side 1/cells along one axis of the domain.
+long squares_per_side(int cells) {
+    return std::lround((kGeneCount - 1) / kScale * cells) + 1;
+}
+
 // Points of one file, the first of each square kept; `taken` is all false before and after.
 int thin_file(int cells, const std::string& folder, const std::string& path,
               std::vector<char>& taken) {
@@ -249,7 +259,7 @@ int thin_file(int cells, const std::string& folder, const std::string& path,
     }
     const std::string copy = folder + "/" + base_name(path);
     std::ofstream out(copy);
-    const long side = std::lround((kGeneCount - 1) / kScale * cells) + 1;
+    const long side = squares_per_side(cells);
     std::vector<long> squares;
     std::string line;
     bool well_formed = true;
@@ -278,7 +288,7 @@ int thin_file(int cells, const std::string& folder, const std::string& path,
 }
 
 int thin(int cells, const std::string& folder, char** paths, int count) {
-    const long side = std::lround((kGeneCount - 1) / kScale * cells) + 1;
+    const long side = squares_per_side(cells);
     std::vector<char> taken(side * side, 0);
     for (int k = 0; k < count; ++k) {
         const int status = thin_file(cells, folder, paths[k], taken);
