@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main.h"
+#include "program_runner.h"
 
 namespace {
 constexpr int kGeneCount = 1 << 20;
@@ -50,12 +51,6 @@ HelperRun run_helper(const std::string& arguments, const std::string& input = "/
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-std::string as_printed(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 // A scratch file that is removed again.
@@ -160,8 +155,8 @@ TEST(LandscapeGridTest, RowsOfEqualXWithTheProgramsFitness) {
         std::ostringstream expected;
         for (const int x : genes) {
             for (const int y : genes) {
-                expected << as_printed(x / 10000.0) << '\t' << as_printed(y / 10000.0) << '\t'
-                         << as_printed(fitness_at(objective, x, y) / 10000.0) << '\n';
+                expected << stream_text(x / 10000.0) << '\t' << stream_text(y / 10000.0) << '\t'
+                         << stream_text(fitness_at(objective, x, y) / 10000.0) << '\n';
             }
             expected << '\n';
         }
@@ -174,9 +169,9 @@ TEST(LandscapeEvaluateTest, FitnessAsTheReportPrintsIt) {
     const ScratchFile points("12.3456\t65.4321\n50\t50\n0\t104.858\n");
     for (int objective = 0; objective < 3; ++objective) {
         const std::string expected =
-            as_printed(fitness_at(objective, 123456, 654321) / 10000.0) + "\n" +
-            as_printed(fitness_at(objective, 500000, 500000) / 10000.0) + "\n" +
-            as_printed(fitness_at(objective, 0, 1048580 - 5) / 10000.0) + "\n";
+            stream_text(fitness_at(objective, 123456, 654321) / 10000.0) + "\n" +
+            stream_text(fitness_at(objective, 500000, 500000) / 10000.0) + "\n" +
+            stream_text(fitness_at(objective, 0, 1048580 - 5) / 10000.0) + "\n";
         const HelperRun run = run_helper("evaluate " + std::to_string(objective), points.path());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, expected) << objective;
@@ -191,7 +186,7 @@ std::string printed_mean(int objective, const std::vector<std::pair<int, int>>& 
     for (const auto& [x, y] : genes) {
         sum += fitness_at(objective, x, y) / 10000.0;
     }
-    return as_printed(sum / static_cast<double>(genes.size()));
+    return stream_text(sum / static_cast<double>(genes.size()));
 }
 
 std::vector<int> identified(const ScratchFile& population, const std::string& mean) {

@@ -240,3 +240,9 @@ std::vector<std::string> split_lines(const std::string& text) {
     }
     return lines;
 }
+
+std::string stream_text(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}

@@ -36,6 +36,8 @@ void make_directory_tree(const std::string& path);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
 bool path_exists(const std::string& path);
+// value as the standard stream writes it by default, as the report and the data files show it.
+std::string stream_text(double value);
 // The lines of text, without their line ends.
 std::vector<std::string> split_lines(const std::string& text);
 // The names of the entries of a directory, sorted.

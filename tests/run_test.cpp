@@ -57,12 +57,6 @@ std::vector<Cycle> parse_report(const std::string& out) {
     return cycles;
 }
 
-std::string format(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
 struct Point {
     std::string x_text, y_text;
     int x_gene, y_gene;
@@ -174,7 +168,7 @@ TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
                         reference_fitness(objective, program.x_root, p.x_gene, p.y_gene));
                 }
                 if (points[0].exact) {
-                    EXPECT_EQ(cycles[g].best, format(fitness[0] / 10000.0));
+                    EXPECT_EQ(cycles[g].best, stream_text(fitness[0] / 10000.0));
                 }
                 for (std::size_t i = 1; i < points.size(); ++i) {
                     if (points[i - 1].exact && points[i].exact) {
@@ -184,7 +178,7 @@ TEST_F(RunTest, PresetRunsAgreeWithTheirFiles) {
                 const bool all_exact = std::all_of(points.begin(), points.end(),
                                                    [](const Point& p) { return p.exact; });
                 if (all_exact) {
-                    EXPECT_EQ(cycles[g].mean, format(mean_of(fitness)));
+                    EXPECT_EQ(cycles[g].mean, stream_text(mean_of(fitness)));
                     ++means_checked;
                 }
             }
