@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 double quantile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) {
@@ -10,8 +12,9 @@ double quantile(const std::vector<double>& sorted, double p) {
     }
     const double h = (sorted.size() - 1) * p;
     const std::size_t below = static_cast<std::size_t>(std::floor(h));
-    if (below + 1 >= sorted.size()) {
-        return sorted.back();
+    // Equal neighbours and whole h need no interpolation, which also keeps infinities.
+    if (below + 1 >= sorted.size() || h == below || sorted[below] == sorted[below + 1]) {
+        return sorted[below];
     }
     return sorted[below] + (h - below) * (sorted[below + 1] - sorted[below]);
 }
@@ -60,4 +63,55 @@ SettingSummary summarise_setting(const std::vector<RunOutcome>& outcomes) {
     summary.final_q3 = quantile(finals, 0.75);
     summary.final_max = quantile(finals, 1);
     return summary;
+}
+
+Interval wilson_interval(int successes, int runs) {
+    const double z = 1.959963984540054;  // the 97.5% point of the standard normal
+    const double n = runs;
+    const double rate = successes / n;
+    const double shrink = 1 + z * z / n;
+    const double centre = (rate + z * z / (2 * n)) / shrink;
+    const double half = z / shrink * std::sqrt(rate * (1 - rate) / n + z * z / (4 * n * n));
+    // At 0 and at n successes one bound is exact, free of rounding.
+    return {successes == 0 ? 0 : centre - half, successes == runs ? 1 : centre + half};
+}
+
+unsigned long long seed_of(const std::string& text) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+namespace {
+// A uniform index below count from the engine's raw output (whose sequence the standard
+// fixes), by rejection, so the draws are the same on every platform and library.
+std::size_t uniform_index(std::mt19937_64& engine, std::size_t count) {
+    const std::uint64_t bound = count;
+    const std::uint64_t rejected_below = (0 - bound) % bound;  // 2^64 mod count
+    std::uint64_t draw = engine();
+    while (draw < rejected_below) {
+        draw = engine();
+    }
+    return static_cast<std::size_t>(draw % bound);
+}
+}  // namespace
+
+Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed) {
+    std::mt19937_64 engine(seed);
+    std::vector<double> erts(kBootstrapResamples);
+    for (double& ert : erts) {
+        long long evaluations = 0;
+        long long successes = 0;
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            const RunOutcome& drawn = outcomes[uniform_index(engine, outcomes.size())];
+            evaluations += drawn.evaluations_used;
+            successes += drawn.succeeded;
+        }
+        ert = successes == 0 ? std::numeric_limits<double>::infinity()
+                             : static_cast<double>(evaluations) / successes;
+    }
+    std::sort(erts.begin(), erts.end());
+    return {quantile(erts, 0.025), quantile(erts, 0.975)};
 }

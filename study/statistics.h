@@ -1,6 +1,7 @@
 // The statistics of a study: success, expected running time and quantiles over runs.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // How one run did against the target.
@@ -40,3 +41,20 @@ bool reaches_target(double best_so_far, double known_minimum, double target);
 double expected_running_time(const std::vector<RunOutcome>& outcomes);
 
 SettingSummary summarise_setting(const std::vector<RunOutcome>& outcomes);
+
+struct Interval {
+    double low = 0;
+    double high = 0;
+};
+
+// The 95% Wilson score interval of a success rate of successes in runs (runs > 0).
+Interval wilson_interval(int successes, int runs);
+
+// A 64-bit seed from a text (FNV-1a), the same on every platform.
+unsigned long long seed_of(const std::string& text);
+
+// The 95% bootstrap percentile interval of the ERT: the runs resampled with replacement
+// kBootstrapResamples times from a generator seeded with seed; a resample without a success
+// has an infinite ERT, so the upper bound is inf when more than 2.5% of them have none.
+constexpr int kBootstrapResamples = 1000;
+Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed);
