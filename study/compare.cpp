@@ -66,17 +66,20 @@ std::vector<double> holm_correction(const std::vector<double>& p_values) {
     return corrected;
 }
 
+std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& summaries) {
+    std::vector<std::size_t> order(summaries.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto key = [&](std::size_t s) {
+        return std::make_tuple(summaries[s].ert, -summaries[s].success_rate,
+                               summaries[s].final_median);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+    return order;
+}
+
 std::size_t best_setting(const std::vector<SettingSummary>& summaries) {
-    std::size_t best = 0;
-    for (std::size_t s = 1; s < summaries.size(); ++s) {
-        const SettingSummary& x = summaries[s];
-        const SettingSummary& y = summaries[best];
-        if (std::make_tuple(x.ert, -x.success_rate, x.final_median) <
-            std::make_tuple(y.ert, -y.success_rate, y.final_median)) {
-            best = s;
-        }
-    }
-    return best;
+    return settings_by_rank(summaries).front();
 }
 
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,

@@ -16,8 +16,11 @@ double rank_sum_p_value(const std::vector<RunOutcome>& a, const std::vector<RunO
 // Holm's step-down correction of p-values for m tests, in the order given.
 std::vector<double> holm_correction(const std::vector<double>& p_values);
 
-// The setting with the lowest ERT; ties go to the higher success rate, then the lower median
-// final best-so-far, then the first.
+// The settings from best to worst: lowest ERT first; ties go to the higher success rate, then
+// the lower median final best-so-far, then the earlier setting.
+std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& summaries);
+
+// The first of settings_by_rank.
 std::size_t best_setting(const std::vector<SettingSummary>& summaries);
 
 struct Comparison {

@@ -76,8 +76,7 @@ Interval wilson_interval(int successes, int runs) {
     return {successes == 0 ? 0 : centre - half, successes == runs ? 1 : centre + half};
 }
 
-unsigned long long seed_of(const std::string& text) {
-    unsigned long long hash = 14695981039346656037ull;
+unsigned long long seed_of(std::string_view text, unsigned long long hash) {
     for (const char c : text) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }

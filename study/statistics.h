@@ -1,7 +1,7 @@
 // The statistics of a study: success, expected running time and quantiles over runs.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 // How one run did against the target.
@@ -50,8 +50,10 @@ struct Interval {
 // The 95% Wilson score interval of a success rate of successes in runs (runs > 0).
 Interval wilson_interval(int successes, int runs);
 
-// A 64-bit seed from a text (FNV-1a), the same on every platform.
-unsigned long long seed_of(const std::string& text);
+// A 64-bit hash of a text (FNV-1a, continuing from hash), the same on every platform: the
+// seed of a setting's resampling from its identity.
+unsigned long long seed_of(std::string_view text,
+                           unsigned long long hash = 14695981039346656037ull);
 
 // The 95% bootstrap percentile interval of the ERT: the runs resampled with replacement
 // kBootstrapResamples times from a generator seeded with seed; a resample without a success

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "compare.h"
 #include "report.h"
 #include "statistics.h"
 
@@ -44,6 +45,16 @@ struct Study {
 struct SettingResults {
     std::vector<RunOutcome> outcomes;
     std::vector<std::vector<double>> distances;  // [generation][run]
+    unsigned long long reports_hash = 0;         // of every report, in seed order
+};
+
+// What the summary says of a setting beyond its own runs' statistics.
+struct Conclusion {
+    SettingSummary summary;
+    Interval success;
+    Interval ert;
+    Comparison comparison;
+    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -179,8 +190,8 @@ void append_integer(std::string& text, long long value) {
     text.append(digits, result.ptr);
 }
 
-// Derived values with ten significant digits: enough for the six-digit inputs and free of
-// binary noise; NA for an empty set, inf for an ERT without success.
+// Every digit of a derived value (the shortest text that reads back as the same double); NA for
+// an empty set, inf for an ERT without success.
 std::string format_value(double value) {
     if (std::isnan(value)) {
         return "NA";
@@ -189,8 +200,30 @@ std::string format_value(double value) {
         return "inf";
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Four significant digits for a reader, in plain decimals below 1e15.
+std::string format_short(double value) {
+    if (std::isnan(value)) {
+        return "NA";
+    }
+    if (std::isinf(value)) {
+        return "inf";
+    }
+    char text[40];
+    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 3);
+        std::snprintf(text, sizeof text, "%.0f", std::round(value / unit) * unit);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g", value);
+    }
     return text;
+}
+
+std::string format_percent(double rate) {
+    return format_short(rate * 100) + "%";
 }
 
 std::string setting_columns(const Setting& setting) {
@@ -204,8 +237,8 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
                             Output& ioh_csv) {
     const long long per_generation = setting.population + setting.children;
     const std::string columns = setting_columns(setting) + ",";
-    const std::string ioh_tail = "," + setting.id + "," + setting.program + "-f" +
-                                 std::to_string(setting.objective) + ",2\n";
+    const std::string ioh_middle =
+        "," + setting.program + "-f" + std::to_string(setting.objective) + "," + setting.id + ",2,";
     SettingResults results;
     results.distances.assign(setting.generations, std::vector<double>());
     std::vector<GenerationLine> lines;
@@ -213,6 +246,8 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
         const std::string report = read_whole_file(path);
+        results.reports_hash =
+            seed_of(report, seed_of(std::to_string(report.size()) + "\n", results.reports_hash));
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
                  " generations: " + error);
@@ -258,9 +293,9 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
             append_integer(ioh, evaluations);
             ioh += ',';
             ioh += best_so_far_text;
-            ioh += ',';
+            ioh += ioh_middle;
             append_integer(ioh, seed);
-            ioh += ioh_tail;
+            ioh += '\n';
         }
         outcome.final_best = best_so_far;
         results.outcomes.push_back(outcome);
@@ -270,57 +305,171 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
     return results;
 }
 
-std::vector<std::string> summary_fields(const Setting& setting, const SettingSummary& summary,
-                                        double target) {
-    return {setting.id,
-            std::to_string(setting.objective),
-            setting.program,
-            std::to_string(setting.population),
-            std::to_string(setting.children),
-            std::to_string(setting.generations),
-            std::to_string(summary.runs),
-            setting.known_text,
-            format_value(target),
-            std::to_string(summary.successes),
-            format_value(summary.success_rate),
-            format_value(summary.ert),
-            format_value(summary.first_success_q1),
-            format_value(summary.first_success_median),
-            format_value(summary.first_success_q3),
-            format_value(summary.final_min),
-            format_value(summary.final_q1),
-            format_value(summary.final_median),
-            format_value(summary.final_q3),
-            format_value(summary.final_max)};
+// Whether the two settings' reports are byte for byte the same, seed by seed.
+bool same_reports(const Study& study, const Setting& a, const Setting& b) {
+    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
+        const std::string run = "/" + std::to_string(seed);
+        if (read_whole_file(study.folder + "/runs/" + a.id + run) !=
+            read_whole_file(study.folder + "/runs/" + b.id + run)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Per setting: the first earlier setting whose runs are byte-identical, or -1. The hashes
+// find the candidates; the reports themselves decide.
+std::vector<int> find_same_runs(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<int> same(study.settings.size(), -1);
+    std::map<unsigned long long, std::vector<std::size_t>> by_hash;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        for (std::size_t earlier : by_hash[results[s].reports_hash]) {
+            if (same[earlier] < 0 &&
+                same_reports(study, study.settings[earlier], study.settings[s])) {
+                same[s] = static_cast<int>(earlier);
+                break;
+            }
+        }
+        by_hash[results[s].reports_hash].push_back(s);
+    }
+    return same;
+}
+
+// The settings of each objective and program, in the study's order.
+std::vector<std::vector<std::size_t>> groups_of(const Study& study) {
+    std::map<std::pair<int, std::string>, std::size_t> index;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const auto key = std::make_pair(study.settings[s].objective, study.settings[s].program);
+        if (index.count(key) == 0) {
+            index[key] = groups.size();
+            groups.emplace_back();
+        }
+        groups[index[key]].push_back(s);
+    }
+    return groups;
+}
+
+std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<Conclusion> conclusions(study.settings.size());
+    const std::vector<int> same = find_same_runs(study, results);
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        Conclusion& conclusion = conclusions[s];
+        conclusion.summary = summarise_setting(results[s].outcomes);
+        conclusion.success = wilson_interval(conclusion.summary.successes, conclusion.summary.runs);
+        conclusion.ert = ert_bootstrap_interval(results[s].outcomes, seed_of(study.settings[s].id));
+        if (same[s] >= 0) {
+            conclusion.same_runs_as = study.settings[same[s]].id;
+        }
+    }
+    for (const std::vector<std::size_t>& group : groups_of(study)) {
+        std::vector<std::vector<RunOutcome>> outcomes;
+        std::vector<SettingSummary> summaries;
+        for (std::size_t s : group) {
+            outcomes.push_back(results[s].outcomes);
+            summaries.push_back(conclusions[s].summary);
+        }
+        const std::vector<Comparison> comparisons = compare_with_best(outcomes, summaries);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            conclusions[group[k]].comparison = comparisons[k];
+        }
+    }
+    return conclusions;
 }
 
 const char* const kSummaryHeader =
     "setting,objective,program,population,children,generations,runs,known_minimum,target,"
-    "successes,success_rate,ert,first_success_q1,first_success_median,first_success_q3,"
-    "final_min,final_q1,final_median,final_q3,final_max";
+    "successes,success_rate,success_rate_low,success_rate_high,ert,ert_low,ert_high,"
+    "comparison,comparison_p,first_success_q1,first_success_median,first_success_q3,"
+    "final_min,final_q1,final_median,final_q3,final_max,same_runs_as";
 
-// The plain-text table: the setting, then runs, success, ERT, first-success generation and
-// final best-so-far quartiles, each column as wide as its widest entry.
-std::string format_table(const std::vector<std::vector<std::string>>& rows, double target) {
-    const std::vector<std::string> header = {"setting", "runs",    "success", "ERT",
-                                             "1st q1",  "1st med", "1st q3",  "final min",
-                                             "q1",      "median",  "q3",      "max"};
-    std::vector<std::vector<std::string>> table = {header};
-    for (const auto& fields : rows) {
-        char rate[32];
-        std::snprintf(rate, sizeof rate, "%.1f%%", std::stod(fields[10]) * 100);
-        table.push_back({fields[0], fields[6], rate, fields[11], fields[12], fields[13], fields[14],
-                         fields[15], fields[16], fields[17], fields[18], fields[19]});
+std::string summary_row(const Setting& setting, const Conclusion& conclusion, double target) {
+    const SettingSummary& summary = conclusion.summary;
+    const std::vector<std::string> fields = {setting_columns(setting),
+                                             std::to_string(summary.runs),
+                                             setting.known_text,
+                                             format_value(target),
+                                             std::to_string(summary.successes),
+                                             format_value(summary.success_rate),
+                                             format_value(conclusion.success.low),
+                                             format_value(conclusion.success.high),
+                                             format_value(summary.ert),
+                                             format_value(conclusion.ert.low),
+                                             format_value(conclusion.ert.high),
+                                             conclusion.comparison.verdict,
+                                             format_value(conclusion.comparison.p_value),
+                                             format_value(summary.first_success_q1),
+                                             format_value(summary.first_success_median),
+                                             format_value(summary.first_success_q3),
+                                             format_value(summary.final_min),
+                                             format_value(summary.final_q1),
+                                             format_value(summary.final_median),
+                                             format_value(summary.final_q3),
+                                             format_value(summary.final_max),
+                                             conclusion.same_runs_as};
+    std::string row;
+    for (const std::string& field : fields) {
+        row += (row.empty() ? "" : ",") + field;
     }
-    std::vector<std::size_t> widths(header.size(), 0);
+    return row + "\n";
+}
+
+std::string interval_text(const Interval& interval, bool percent) {
+    return "[" + (percent ? format_short(interval.low * 100) : format_short(interval.low)) + ", " +
+           (percent ? format_short(interval.high * 100) : format_short(interval.high)) + "]";
+}
+
+std::string comparison_text(const Comparison& comparison) {
+    return std::isnan(comparison.p_value)
+               ? comparison.verdict
+               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
+}
+
+// The page's first table, narrow enough for a phone: the answer per setting.
+std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& conclusions) {
+    std::string csv =
+        "setting,success rate [95% interval],ERT [95% interval],against the best,final median\n";
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const Conclusion& c = conclusions[s];
+        // The intervals hold a comma, so their cells are quoted.
+        csv += study.settings[s].id + ",\"" + format_percent(c.summary.success_rate) + " " +
+               interval_text(c.success, true) + "\",\"" + format_short(c.summary.ert) + " " +
+               interval_text(c.ert, false) + "\"," + comparison_text(c.comparison) + "," +
+               format_short(c.summary.final_median) + "\n";
+    }
+    return csv;
+}
+
+// The plain-text table, each column as wide as its widest entry.
+std::string format_table(const Study& study, const std::vector<Conclusion>& conclusions) {
+    std::vector<std::vector<std::string>> table = {
+        {"setting", "runs", "success", "95% interval", "ERT", "95% interval", "against the best",
+         "1st q1", "1st med", "1st q3", "final min", "q1", "median", "q3", "max", "same runs as"}};
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const Conclusion& c = conclusions[s];
+        const SettingSummary& summary = c.summary;
+        table.push_back({study.settings[s].id, std::to_string(summary.runs),
+                         format_percent(summary.success_rate), interval_text(c.success, true),
+                         format_short(summary.ert), interval_text(c.ert, false),
+                         comparison_text(c.comparison), format_short(summary.first_success_q1),
+                         format_short(summary.first_success_median),
+                         format_short(summary.first_success_q3), format_short(summary.final_min),
+                         format_short(summary.final_q1), format_short(summary.final_median),
+                         format_short(summary.final_q3), format_short(summary.final_max),
+                         c.same_runs_as.empty() ? "-" : c.same_runs_as});
+    }
+    std::vector<std::size_t> widths(table[0].size(), 0);
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             widths[c] = std::max(widths[c], row[c].size());
         }
     }
-    std::string text = "Success: best-so-far within " + format_value(target) +
-                       " of the known minimum; ERT in evaluations; 1st: generation of first "
-                       "success; final: best-so-far after the last generation.\n";
+    std::string text =
+        "Success: best-so-far within " + format_value(study.target) +
+        " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
+        "interval); against the best of its objective and program by a rank-sum test, "
+        "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
+        "generation.\n";
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::string padding(widths[c] - row[c].size(), ' ');
@@ -338,18 +487,47 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// The smallest step of a best-so-far above the known minimum, where the log scales end: the
+// report prints six significant digits, so one unit of the minimum's sixth digit; above a
+// minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
+double fitness_resolution(double known_minimum) {
+    if (known_minimum == 0) {
+        return 1e-8;
+    }
+    return std::pow(10.0, std::floor(std::log10(std::fabs(known_minimum))) - 5);
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+constexpr std::size_t kMostCurves = 10;
+
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); final.dat: one line per setting, above the known minimum; heatmaps.txt names every N x M
-// success grid.
+// index); convergence.txt: the settings drawn alone (each set of identical runs once) with their
+// block, log floor, common x range and generations; groups.txt: per objective and program the
+// best settings by ERT (at most ten) for the pictures that overlay them, their box plot data in
+// final-NAME.dat; heatmaps.txt names every N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
-                     const std::vector<SettingSummary>& summaries) {
+                     const std::vector<Conclusion>& conclusions) {
+    // One x range per objective: the largest budget of its settings.
+    std::map<int, long long> budget_of_objective;
+    for (const Setting& setting : study.settings) {
+        long long& budget = budget_of_objective[setting.objective];
+        budget = std::max(budget, setting.generations * (setting.population + setting.children));
+    }
     std::string convergence;
     std::string ecdf;
-    std::string finals;
+    std::vector<std::string> drawn[5];  // ids, blocks, floors, x ranges, generations
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         const Setting& setting = study.settings[s];
         const long long per_generation = setting.population + setting.children;
+        std::string fraction;
         for (int g = 0; g < setting.generations; ++g) {
             std::vector<double> sorted = results[s].distances[g];
             std::sort(sorted.begin(), sorted.end());
@@ -363,41 +541,96 @@ void write_plot_data(const std::string& folder, const Study& study,
                 convergence += " " + format_value(quantile(sorted, p));
             }
             convergence += "\n";
-            ecdf += evaluations + " " +
-                    format_value(static_cast<double>(reached) / results[s].outcomes.size()) + "\n";
+            fraction = format_value(static_cast<double>(reached) / results[s].outcomes.size());
+            ecdf += evaluations + " " + fraction + "\n";
         }
+        // The fraction stays once the runs end: drawn on to the objective's common x range.
+        ecdf += std::to_string(budget_of_objective[setting.objective]) + " " + fraction + "\n";
         convergence += "\n\n";
         ecdf += "\n\n";
-        // The final best-so-far above the known minimum, as the convergence band ends.
-        std::vector<double> last = results[s].distances[setting.generations - 1];
-        std::sort(last.begin(), last.end());
-        finals += std::to_string(s);
-        for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-            finals += " " + format_value(quantile(last, p));
+        if (conclusions[s].same_runs_as.empty()) {
+            drawn[0].push_back(setting.id);
+            drawn[1].push_back(std::to_string(s));
+            drawn[2].push_back(format_value(fitness_resolution(setting.known)));
+            drawn[3].push_back(std::to_string(budget_of_objective[setting.objective]));
+            drawn[4].push_back(std::to_string(setting.generations));
         }
-        finals += " " + setting.id + "\n";
     }
     write_text_file(folder + "/convergence.dat", convergence);
     write_text_file(folder + "/ecdf.dat", ecdf);
-    write_text_file(folder + "/final.dat", finals);
+    std::string plan;
+    for (const auto& words : drawn) {
+        plan += (plan.empty() ? "" : "\t") + joined(words);
+    }
+    write_text_file(folder + "/convergence.txt", plan + "\n");
+
+    std::string groups;
+    for (const std::vector<std::size_t>& group : groups_of(study)) {
+        std::vector<std::size_t> kept;  // each set of identical runs once
+        std::vector<SettingSummary> summaries;
+        for (std::size_t s : group) {
+            if (conclusions[s].same_runs_as.empty()) {
+                kept.push_back(s);
+                summaries.push_back(conclusions[s].summary);
+            }
+        }
+        if (kept.empty()) {
+            continue;
+        }
+        const Setting& first = study.settings[kept.front()];
+        const std::string name = "o" + std::to_string(first.objective) + "-" + first.program;
+        std::vector<std::string> ids;
+        std::vector<std::string> blocks;
+        std::vector<std::string> generations;
+        std::string finals;
+        for (std::size_t rank : settings_by_rank(summaries)) {
+            if (ids.size() == kMostCurves) {
+                break;
+            }
+            const std::size_t s = kept[rank];
+            ids.push_back(study.settings[s].id);
+            blocks.push_back(std::to_string(s));
+            generations.push_back(std::to_string(study.settings[s].generations));
+            std::vector<double> last = results[s].distances.back();
+            std::sort(last.begin(), last.end());
+            finals += std::to_string(ids.size() - 1);
+            for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                finals += " " + format_value(quantile(last, p));
+            }
+            finals += " " + study.settings[s].id + "\n";
+        }
+        write_text_file(folder + "/final-" + name + ".dat", finals);
+        long long smallest_step = first.population + first.children;
+        for (std::size_t s : kept) {
+            smallest_step =
+                std::min(smallest_step, study.settings[s].population + study.settings[s].children);
+        }
+        groups += name + "\t" + std::to_string(first.objective) + "\t" + first.program + "\t" +
+                  format_value(fitness_resolution(first.known)) + "\t" +
+                  std::to_string(smallest_step) + "\t" +
+                  std::to_string(budget_of_objective[first.objective]) + "\t" +
+                  std::to_string(kept.size() - ids.size()) + "\t" + joined(ids) + "\t" +
+                  joined(blocks) + "\t" + joined(generations) + "\n";
+    }
+    write_text_file(folder + "/groups.txt", groups);
 
     // Settings that differ only in N and M share a grid.
-    std::map<std::string, std::vector<std::size_t>> groups;
+    std::map<std::string, std::vector<std::size_t>> grids;
     std::vector<std::string> order;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         const Setting& setting = study.settings[s];
         const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
                                  setting.program + "-g" + std::to_string(setting.generations);
-        if (groups[name].empty()) {
+        if (grids[name].empty()) {
             order.push_back(name);
         }
-        groups[name].push_back(s);
+        grids[name].push_back(s);
     }
     std::string heatmaps;
     for (const std::string& name : order) {
         std::vector<long long> ns;
         std::vector<long long> ms;
-        for (std::size_t s : groups[name]) {
+        for (std::size_t s : grids[name]) {
             const Setting& setting = study.settings[s];
             if (std::find(ns.begin(), ns.end(), setting.population) == ns.end()) {
                 ns.push_back(setting.population);
@@ -415,11 +648,11 @@ void write_plot_data(const std::string& folder, const Study& study,
         for (std::size_t i = 0; i < ns.size(); ++i) {
             n_labels += (i ? " " : "") + std::to_string(ns[i]);
             for (std::size_t j = 0; j < ms.size(); ++j) {
-                for (std::size_t s : groups[name]) {
+                for (std::size_t s : grids[name]) {
                     if (study.settings[s].population == ns[i] &&
                         study.settings[s].children == ms[j]) {
                         grid += std::to_string(i) + " " + std::to_string(j) + " " +
-                                format_value(summaries[s].success_rate) + "\n";
+                                format_value(conclusions[s].summary.success_rate) + "\n";
                     }
                 }
             }
@@ -429,7 +662,7 @@ void write_plot_data(const std::string& folder, const Study& study,
             m_labels += (j ? " " : "") + std::to_string(ms[j]);
         }
         write_text_file(folder + "/" + name + ".dat", grid);
-        const Setting& first = study.settings[groups[name].front()];
+        const Setting& first = study.settings[grids[name].front()];
         heatmaps += name + "\t" + std::to_string(first.objective) + "\t" + first.program + "\t" +
                     std::to_string(first.generations) + "\t" + n_labels + "\t" + m_labels + "\n";
     }
@@ -440,9 +673,9 @@ void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER]\n"
               << "\n"
               << "Reads the reports under STUDY_FOLDER/runs/ of the study that study.conf and\n"
-              << "settings.csv describe, writes runs.csv, iohanalyzer.csv, summary.csv and\n"
-              << "summary.txt there and prints the table. With --plot-data it also writes the\n"
-              << "data files of the pictures into FOLDER.\n"
+              << "settings.csv describe, writes runs.csv, iohanalyzer.csv, summary.csv,\n"
+              << "conclusions.csv and summary.txt there and prints the table. With --plot-data\n"
+              << "it also writes the data files of the pictures into FOLDER.\n"
               << "\n"
               << "Example: gaminimize-study-summarise study-a" << std::endl;
 }
@@ -477,27 +710,25 @@ int main(int argc, char** argv) {
     runs_csv.buffer =
         "setting,objective,program,population,children,generations,seed,generation,evaluations,"
         "mean_fitness,best_fitness,best_so_far,best_x,best_y\n";
-    ioh_csv.buffer = "evaluations,raw_y,run_id,algorithm_id,function_id,dimension\n";
+    // In the order that IOHanalyzer's upload form preselects its columns.
+    ioh_csv.buffer = "evaluations,raw_y,function_id,algorithm_id,dimension,run_id\n";
     std::vector<SettingResults> results;
-    std::vector<SettingSummary> summaries;
-    std::vector<std::vector<std::string>> rows;
-    std::string summary_csv = std::string(kSummaryHeader) + "\n";
     for (const Setting& setting : study.settings) {
         results.push_back(read_setting(study, setting, runs_csv, ioh_csv));
-        summaries.push_back(summarise_setting(results.back().outcomes));
-        rows.push_back(summary_fields(setting, summaries.back(), study.target));
-        for (std::size_t c = 0; c < rows.back().size(); ++c) {
-            summary_csv += (c ? "," : "") + rows.back()[c];
-        }
-        summary_csv += "\n";
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
+    const std::vector<Conclusion> conclusions = conclude(study, results);
+    std::string summary_csv = std::string(kSummaryHeader) + "\n";
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        summary_csv += summary_row(study.settings[s], conclusions[s], study.target);
+    }
     write_text_file(study.folder + "/summary.csv", summary_csv);
-    const std::string table = format_table(rows, study.target);
+    write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));
+    const std::string table = format_table(study, conclusions);
     write_text_file(study.folder + "/summary.txt", table);
     if (!plot_data.empty()) {
-        write_plot_data(plot_data, study, results, summaries);
+        write_plot_data(plot_data, study, results, conclusions);
     }
     std::cout << table << std::flush;
     return 0;

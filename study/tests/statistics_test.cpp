@@ -214,17 +214,69 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const std::vector<std::string> summary = split_lines(read_file(study + "/summary.csv"));
     ASSERT_EQ(summary.size(), 2u);
+    // Wilson 3/4: centre (0.75 + 0.480183) / 1.960365, half width 0.326893. The bootstrap's
+    // least ERT is 4 runs of 3 evaluations (3); its 2.5% point lies a little above.
     EXPECT_EQ(summary[1],
-              "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,8,1.5,2,2,-1,-1,-0.9995,-0.49925,1");
+              "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,0.30064184258240184,0.9544127391902995,8,"
+              "3.75,33,best,NA,1.5,2,2,-1,-1,-0.9995,-0.49924999999999997,1,");
     EXPECT_EQ(run.out, read_file(study + "/summary.txt"));
+    EXPECT_EQ(read_file(study + "/conclusions.csv"),
+              "setting,success rate [95% interval],ERT [95% interval],against the best,final "
+              "median\nhand,\"75% [30.06, 95.44]\",\"8 [3.75, 33]\",best,-0.9995\n");
 
     const std::vector<std::string> runs = split_lines(read_file(study + "/runs.csv"));
     ASSERT_EQ(runs.size(), 13u);
     EXPECT_EQ(runs[3], "hand,1,gaminimize,2,1,3,1,3,9,7,-0.5,-1,1,2");  // best-so-far stays -1
     const std::vector<std::string> ioh = split_lines(read_file(study + "/iohanalyzer.csv"));
     ASSERT_EQ(ioh.size(), 13u);
-    EXPECT_EQ(ioh[0], "evaluations,raw_y,run_id,algorithm_id,function_id,dimension");
-    EXPECT_EQ(ioh[6], "9,1,2,hand,gaminimize-f1,2");
+    EXPECT_EQ(ioh[0], "evaluations,raw_y,function_id,algorithm_id,dimension,run_id");
+    EXPECT_EQ(ioh[6], "9,1,gaminimize-f1,hand,2,2");
+    remove_tree(study);
+}
+
+// Three settings of one objective: "copy" (of the other program) has the runs of "hand" byte
+// for byte, "close" differs from them in one character of one report.
+TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
+    const std::string study = make_temporary_directory();
+    write_file(study + "/study.conf", "runs=2\nfirst-seed=1\ntarget=0.001\n");
+    write_file(study + "/settings.csv",
+               "setting,objective,program,population,children,generations,known_minimum,known_x,"
+               "known_y\nhand,1,gaminimize,2,1,2,-1,50,50\nclose,1,gaminimize,2,1,2,-1,50,50\n"
+               "copy,1,gaminimize_asym,2,1,2,-1,50,50\n");
+    for (const std::string setting : {"hand", "close", "copy"}) {
+        make_directory_tree(study + "/runs/" + setting);
+        write_file(study + "/runs/" + setting + "/1", fixture_report({"0.5", "-1"}));
+        write_file(study + "/runs/" + setting + "/2",
+                   fixture_report({"2", setting == "close" ? "-1" : "1"}));
+    }
+    ProgramOptions options;
+    options.arguments = {study, "--plot-data", study + "/plot"};
+    make_directory_tree(study + "/plot");
+    const ProgramRun run = run_program_with_input(SUMMARISER_PATH, "", options);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> summary = split_lines(read_file(study + "/summary.csv"));
+    ASSERT_EQ(summary.size(), 4u);
+    const auto field = [&](std::size_t row, std::size_t column) {
+        std::vector<std::string> fields;
+        std::stringstream line(summary[row] + ",");
+        for (std::string cell; std::getline(line, cell, ',');) {
+            fields.push_back(cell);
+        }
+        return fields.at(column);
+    };
+    EXPECT_EQ(field(1, 26), "");
+    EXPECT_EQ(field(2, 26), "");
+    EXPECT_EQ(field(3, 26), "hand");
+    // "close" succeeds twice and is the best of gaminimize; "copy" is alone in its program.
+    EXPECT_EQ(field(2, 16), "best");
+    EXPECT_EQ(field(1, 16), "not distinguishable");
+    EXPECT_EQ(field(3, 16), "best");
+    // The pictures draw the runs of "hand" once: "copy" is left out, and so is its program.
+    EXPECT_EQ(split_lines(read_file(study + "/plot/convergence.txt")).at(0).substr(0, 11),
+              "hand close\t");
+    const std::vector<std::string> groups = split_lines(read_file(study + "/plot/groups.txt"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].rfind("o1-gaminimize\t", 0), 0u) << groups[0];
     remove_tree(study);
 }
 
