@@ -222,6 +222,17 @@ std::string format_short(double value) {
     return text;
 }
 
+// A fitness as the report prints it (six significant digits): four would hide every difference
+// near a minimum such as -45.1046.
+std::string format_fitness(double value) {
+    if (std::isnan(value)) {
+        return "NA";
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
 std::string format_percent(double rate) {
     return format_short(rate * 100) + "%";
 }
@@ -435,7 +446,7 @@ std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& c
         csv += study.settings[s].id + ",\"" + format_percent(c.summary.success_rate) + " " +
                interval_text(c.success, true) + "\",\"" + format_short(c.summary.ert) + " " +
                interval_text(c.ert, false) + "\"," + comparison_text(c.comparison) + "," +
-               format_short(c.summary.final_median) + "\n";
+               format_fitness(c.summary.final_median) + "\n";
     }
     return csv;
 }
@@ -453,9 +464,9 @@ std::string format_table(const Study& study, const std::vector<Conclusion>& conc
                          format_short(summary.ert), interval_text(c.ert, false),
                          comparison_text(c.comparison), format_short(summary.first_success_q1),
                          format_short(summary.first_success_median),
-                         format_short(summary.first_success_q3), format_short(summary.final_min),
-                         format_short(summary.final_q1), format_short(summary.final_median),
-                         format_short(summary.final_q3), format_short(summary.final_max),
+                         format_short(summary.first_success_q3), format_fitness(summary.final_min),
+                         format_fitness(summary.final_q1), format_fitness(summary.final_median),
+                         format_fitness(summary.final_q3), format_fitness(summary.final_max),
                          c.same_runs_as.empty() ? "-" : c.same_runs_as});
     }
     std::vector<std::size_t> widths(table[0].size(), 0);
@@ -469,7 +480,7 @@ std::string format_table(const Study& study, const std::vector<Conclusion>& conc
         " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
         "interval); against the best of its objective and program by a rank-sum test, "
         "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
-        "generation.\n";
+        "generation, six digits as the report prints it.\n";
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::string padding(widths[c] - row[c].size(), ' ');
@@ -487,14 +498,14 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
-// The smallest step of a best-so-far above the known minimum, where the log scales end: the
-// report prints six significant digits, so one unit of the minimum's sixth digit; above a
-// minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
-double fitness_resolution(double known_minimum) {
+// The smallest step of a best-so-far above the known minimum, where the log scales end, as a
+// power of ten: the report prints six significant digits, so one unit of the minimum's sixth
+// digit; above a minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
+int resolution_exponent(double known_minimum) {
     if (known_minimum == 0) {
-        return 1e-8;
+        return -8;
     }
-    return std::pow(10.0, std::floor(std::log10(std::fabs(known_minimum))) - 5);
+    return static_cast<int>(std::floor(std::log10(std::fabs(known_minimum)))) - 5;
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -509,9 +520,9 @@ constexpr std::size_t kMostCurves = 10;
 
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
 // index); convergence.txt: the settings drawn alone (each set of identical runs once) with their
-// block, log floor, common x range and generations; groups.txt: per objective and program the
-// best settings by ERT (at most ten) for the pictures that overlay them, their box plot data in
-// final-NAME.dat; heatmaps.txt names every N x M success grid.
+// block, log floor (a power of ten), common x range and generations; groups.txt: per objective and
+// program the best settings by ERT (at most ten) for the pictures that overlay them, their box plot
+// data in final-NAME.dat; heatmaps.txt names every N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<Conclusion>& conclusions) {
@@ -551,7 +562,7 @@ void write_plot_data(const std::string& folder, const Study& study,
         if (conclusions[s].same_runs_as.empty()) {
             drawn[0].push_back(setting.id);
             drawn[1].push_back(std::to_string(s));
-            drawn[2].push_back(format_value(fitness_resolution(setting.known)));
+            drawn[2].push_back(std::to_string(resolution_exponent(setting.known)));
             drawn[3].push_back(std::to_string(budget_of_objective[setting.objective]));
             drawn[4].push_back(std::to_string(setting.generations));
         }
@@ -605,10 +616,13 @@ void write_plot_data(const std::string& folder, const Study& study,
             smallest_step =
                 std::min(smallest_step, study.settings[s].population + study.settings[s].children);
         }
-        groups += name + "\t" + std::to_string(first.objective) + "\t" + first.program + "\t" +
-                  format_value(fitness_resolution(first.known)) + "\t" +
-                  std::to_string(smallest_step) + "\t" +
-                  std::to_string(budget_of_objective[first.objective]) + "\t" +
+        // The arguments of the group's scripts: name, caption, "floor xmin xmax left-out" (the
+        // floor as a power of ten),
+        // the ids, blocks and generations of the settings drawn.
+        groups += name + "\tobjective " + std::to_string(first.objective) + ", " + first.program +
+                  "\t" + std::to_string(resolution_exponent(first.known)) + " " +
+                  std::to_string(smallest_step) + " " +
+                  std::to_string(budget_of_objective[first.objective]) + " " +
                   std::to_string(kept.size() - ids.size()) + "\t" + joined(ids) + "\t" +
                   joined(blocks) + "\t" + joined(generations) + "\n";
     }

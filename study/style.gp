@@ -1,0 +1,26 @@
+# What every picture of a study shares: the terminals, names drawn literally (an underscore is
+# no subscript), ten line types of their own colour and dash, and the log scale's floor.
+# Loaded through GNUPLOT_LIB by the other scripts.
+terminal(kind, width, height) = kind eq "png" \
+    ? sprintf("set terminal pngcairo noenhanced size %d,%d font 'DejaVu Sans,10'", width, height) \
+    : sprintf("set terminal svg mouse standalone noenhanced size %d,%d font 'DejaVu Sans,10'", width, height)
+
+set linetype 1 lc rgb "#1f77b4" lw 2 dt solid
+set linetype 2 lc rgb "#ff7f0e" lw 2 dt (12, 5)
+set linetype 3 lc rgb "#2ca02c" lw 2 dt (4, 4)
+set linetype 4 lc rgb "#d62728" lw 2 dt (14, 5, 3, 5)
+set linetype 5 lc rgb "#9467bd" lw 2 dt (20, 6)
+set linetype 6 lc rgb "#8c564b" lw 2 dt (2, 3)
+set linetype 7 lc rgb "#e377c2" lw 2 dt (10, 4, 2, 4, 2, 4)
+set linetype 8 lc rgb "#7f7f7f" lw 2 dt (24, 4, 4, 4)
+set linetype 9 lc rgb "#bcbd22" lw 2 dt (6, 3, 1, 3)
+set linetype 10 lc rgb "#17becf" lw 2 dt (16, 3, 6, 3)
+set linetype cycle 10
+target_colour = "#d62728"
+
+# Differences above the known minimum on a log scale end at the fitness resolution
+# (resolution, set by the script); a difference of 0 is drawn a decade below it and labelled 0.
+zero_at(resolution) = resolution / 10
+clip(v, resolution) = v < resolution / 2 ? zero_at(resolution) : v
+set key noenhanced
+set grid
