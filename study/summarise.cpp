@@ -522,7 +522,8 @@ constexpr std::size_t kMostCurves = 10;
 // index); convergence.txt: the settings drawn alone (each set of identical runs once) with their
 // block, log floor (a power of ten), common x range and generations; groups.txt: per objective and
 // program the best settings by ERT (at most ten) for the pictures that overlay them, their box plot
-// data in final-NAME.dat; heatmaps.txt names every N x M success grid.
+// data in final-NAME.dat; heatmaps.txt names every N x M success grid (each set of
+// identical runs once).
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<Conclusion>& conclusions) {
@@ -632,6 +633,9 @@ void write_plot_data(const std::string& folder, const Study& study,
     std::map<std::string, std::vector<std::size_t>> grids;
     std::vector<std::string> order;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        if (!conclusions[s].same_runs_as.empty()) {
+            continue;  // drawn once, in the grid of the setting it repeats
+        }
         const Setting& setting = study.settings[s];
         const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
                                  setting.program + "-g" + std::to_string(setting.generations);

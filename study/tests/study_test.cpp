@@ -182,6 +182,18 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
         EXPECT_EQ(best_column[fields[0] + "/42"], printed_best) << fields[0];
     }
 
+    // Objectives 0 and 1 are the same function in both programs: their runs are named as the
+    // same as gaminimize's, and objective 2's are not.
+    for (const std::string& line : split_lines(read_file(study + "/summary.csv"))) {
+        const std::vector<std::string> fields = split(line + ",", ',');
+        if (fields[2] != "gaminimize_asym") {
+            continue;
+        }
+        std::string twin = fields[0];
+        twin.replace(twin.find("gaminimize_asym"), 15, "gaminimize");
+        EXPECT_EQ(fields.back(), fields[1] == "2" ? "" : twin) << line;
+    }
+
     // repeat.txt's command repeats the first run of the first setting.
     const std::string command = split_lines(read_file(study + "/repeat.txt")).back();
     const CommandRun repeated = run_command("/bin/bash", {"-c", command});
@@ -214,6 +226,9 @@ TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
     const CommandRun again = run_study(resumed);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, uninterrupted.out);
+    // The same study gives the same summary, bootstrap intervals included.
+    EXPECT_EQ(read_file(folder_ + "/resumed/summary.csv"),
+              read_file(folder_ + "/whole/summary.csv"));
     const auto expected = result_files(folder_ + "/whole");
     const auto actual = result_files(folder_ + "/resumed");
     EXPECT_EQ(expected.size(), actual.size());
