@@ -84,32 +84,58 @@ unsigned long long seed_of(std::string_view text, unsigned long long hash) {
 }
 
 namespace {
-// A uniform index below count from the engine's raw output (whose sequence the standard
-// fixes), by rejection, so the draws are the same on every platform and library.
-std::size_t uniform_index(std::mt19937_64& engine, std::size_t count) {
-    const std::uint64_t bound = count;
-    const std::uint64_t rejected_below = (0 - bound) % bound;  // 2^64 mod count
-    std::uint64_t draw = engine();
-    while (draw < rejected_below) {
-        draw = engine();
+// Uniform indices below count (at most 2^32) from the engine's raw output, whose sequence the
+// standard fixes: each 64-bit draw gives two 32-bit halves, each mapped by Lemire's
+// multiply-and-shift with rejection, so the draws are the same on every platform and library.
+struct IndexSource {
+    IndexSource(unsigned long long seed, std::uint64_t count)
+        : engine(seed), count(count), rejected_below((0x100000000u - count) % count) {}
+
+    std::mt19937_64 engine;
+    std::uint64_t count;
+    std::uint64_t rejected_below;  // 2^32 mod count: the products whose low half lies below it
+    std::uint64_t spare = 0;
+    bool has_spare = false;
+
+    std::uint64_t next_half() {
+        if (has_spare) {
+            has_spare = false;
+            return spare;
+        }
+        const std::uint64_t draw = engine();
+        spare = draw >> 32;
+        has_spare = true;
+        return draw & 0xFFFFFFFFu;
     }
-    return static_cast<std::size_t>(draw % bound);
-}
+    std::size_t next() {
+        std::uint64_t product = next_half() * count;
+        while ((product & 0xFFFFFFFFu) < rejected_below) {
+            product = next_half() * count;
+        }
+        return static_cast<std::size_t>(product >> 32);
+    }
+};
 }  // namespace
 
 Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed) {
-    std::mt19937_64 engine(seed);
+    std::vector<long long> evaluations(outcomes.size());
+    std::vector<int> succeeded(outcomes.size());
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        evaluations[k] = outcomes[k].evaluations_used;
+        succeeded[k] = outcomes[k].succeeded;
+    }
+    IndexSource draws(seed, outcomes.size());
     std::vector<double> erts(kBootstrapResamples);
     for (double& ert : erts) {
-        long long evaluations = 0;
+        long long total = 0;
         long long successes = 0;
         for (std::size_t k = 0; k < outcomes.size(); ++k) {
-            const RunOutcome& drawn = outcomes[uniform_index(engine, outcomes.size())];
-            evaluations += drawn.evaluations_used;
-            successes += drawn.succeeded;
+            const std::size_t drawn = draws.next();
+            total += evaluations[drawn];
+            successes += succeeded[drawn];
         }
         ert = successes == 0 ? std::numeric_limits<double>::infinity()
-                             : static_cast<double>(evaluations) / successes;
+                             : static_cast<double>(total) / successes;
     }
     std::sort(erts.begin(), erts.end());
     return {quantile(erts, 0.025), quantile(erts, 0.975)};

@@ -57,6 +57,7 @@ unsigned long long seed_of(std::string_view text,
 
 // The 95% bootstrap percentile interval of the ERT: the runs resampled with replacement
 // kBootstrapResamples times from a generator seeded with seed; a resample without a success
-// has an infinite ERT, so the upper bound is inf when more than 2.5% of them have none.
+// has an infinite ERT, so the upper bound is inf when more than 2.5% of them have none. At most
+// 2^32 runs.
 constexpr int kBootstrapResamples = 1000;
 Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed);

@@ -243,6 +243,23 @@ std::string setting_columns(const Setting& setting) {
            std::to_string(setting.generations);
 }
 
+// A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
+// (find_same_runs compares the reports themselves).
+unsigned long long hash_report(const std::string& report, unsigned long long hash) {
+    hash = (hash ^ report.size()) * 0x9E3779B97F4A7C15ull;
+    std::size_t at = 0;
+    for (; at + 8 <= report.size(); at += 8) {
+        unsigned long long word = 0;
+        std::memcpy(&word, report.data() + at, 8);
+        hash = (hash ^ word) * 0x100000001B3ull;
+        hash ^= hash >> 29;
+    }
+    for (; at < report.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(report[at])) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
 // Reads every run of a setting, writes its rows and collects what the summary needs.
 SettingResults read_setting(const Study& study, const Setting& setting, Output& runs_csv,
                             Output& ioh_csv) {
@@ -257,8 +274,7 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
         const std::string report = read_whole_file(path);
-        results.reports_hash =
-            seed_of(report, seed_of(std::to_string(report.size()) + "\n", results.reports_hash));
+        results.reports_hash = hash_report(report, results.reports_hash);
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
                  " generations: " + error);

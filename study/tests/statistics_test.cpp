@@ -79,7 +79,7 @@ TEST(ErtBootstrap, SameSeedSameIntervalAroundTheErt) {
     // The draws come from mt19937_64's fixed sequence by rejection, so these figures hold on
     // every platform.
     EXPECT_DOUBLE_EQ(interval.low, 4500.0 / 7);
-    EXPECT_DOUBLE_EQ(interval.high, 2400);
+    EXPECT_NEAR(interval.high, 2302.5, 1e-9);
     // Runs that all succeed alike leave nothing to resample.
     const Interval alike = ert_bootstrap_interval(runs_of({600, 600, 600}, {}), 1);
     EXPECT_EQ(alike.low, 600);
@@ -218,11 +218,11 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
     // least ERT is 4 runs of 3 evaluations (3); its 2.5% point lies a little above.
     EXPECT_EQ(summary[1],
               "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,0.30064184258240184,0.9544127391902995,8,"
-              "3.75,33,best,NA,1.5,2,2,-1,-1,-0.9995,-0.49924999999999997,1,");
+              "3.75,30.074999999999932,best,NA,1.5,2,2,-1,-1,-0.9995,-0.49924999999999997,1,");
     EXPECT_EQ(run.out, read_file(study + "/summary.txt"));
     EXPECT_EQ(read_file(study + "/conclusions.csv"),
               "setting,success rate [95% interval],ERT [95% interval],against the best,final "
-              "median\nhand,\"75% [30.06, 95.44]\",\"8 [3.75, 33]\",best,-0.9995\n");
+              "median\nhand,\"75% [30.06, 95.44]\",\"8 [3.75, 30.07]\",best,-0.9995\n");
 
     const std::vector<std::string> runs = split_lines(read_file(study + "/runs.csv"));
     ASSERT_EQ(runs.size(), 13u);
