@@ -161,7 +161,7 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "flushes every line with a system call of its own: no reader sees a data file before"
   echo "its temporary is renamed into place, so a flush per line reached nobody sooner. At"
   echo "20000/10000/40 \`strace -c\` counts 377 \`write\` calls, the report's lines included,"
-  echo "in place of 820,212, and the time goes to the draws: \`perf\` puts the C library's"
+  echo "in place of 820,211, and the time goes to the draws: \`perf\` puts the C library's"
   echo "\`random\` and \`mutate_gene\` at the top, the data files at a few per cent. The program"
   echo "also converts its numbers with \`std::to_chars\` (general notation, six digits, the same"
   echo "bytes as the stream's default output) where the floor formats through the stream."
@@ -187,8 +187,10 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "the design fixes and is not met: only pooling the Individuals or replacing the allocator"
   echo "would reach it, and neither is done. Before, the sort took two buffers of 8 bytes per"
   echo "entry afresh in every generation and the selection its copy on top: 59 and 64 bytes per"
-  echo "candidate. The data files' block is 64 KiB whatever N is, so the baseline run holds it"
-  echo "too and it adds nothing per candidate."
+  echo "candidate. The data files' block is 64 KiB on the stack whatever N is; the run of one"
+  echo "member touches only its first page, so the block adds up to 60 KiB above the baseline,"
+  echo "0.2 bytes per candidate at 300,000. Five runs of each build alternating gave 55.3 bytes"
+  echo "with a write per line and 55.9 with the block; single runs spread over half a byte."
   echo
   echo "## Operators"
   echo
