@@ -356,13 +356,13 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
 
     // Alone in a folder, the command finds no program.
     make_directory_tree(folder_ + "/alone");
-    fs::copy_file(STUDY_PATH, folder_ + "/alone/gaminimize-study");
+    fs::copy_file(INSTALLED_STUDY_PATH, folder_ + "/alone/gaminimize-study");
     fs::create_symlink(RUNNER_PATH, folder_ + "/alone/gaminimize-study-runner");
     fs::create_symlink(SUMMARISER_PATH, folder_ + "/alone/gaminimize-study-summarise");
     const auto alone_before = snapshot(folder_);
     const CommandRun alone = run_study(base, folder_ + "/alone/gaminimize-study");
     EXPECT_EQ(alone.status, 2);
-    EXPECT_NE(alone.err.find("gaminimize cannot be found beside gaminimize-study"),
+    EXPECT_NE(alone.err.find("gaminimize cannot be found at '" + folder_ + "/alone/gaminimize'"),
               std::string::npos)
         << alone.err;
     EXPECT_EQ(snapshot(folder_), alone_before);
@@ -374,7 +374,7 @@ TEST_F(StudyTest, FailedRunIsNamedTheOthersAreKeptAndARetryCompletes) {
     // A program that is killed when its clock shows 2, beside a copy of the command.
     const std::string tools = folder_ + "/tools";
     make_directory_tree(tools);
-    fs::copy_file(STUDY_PATH, tools + "/gaminimize-study");
+    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
     fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
     fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
     fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
