@@ -67,7 +67,7 @@ const std::vector<OptionSpec> kOptions = {
      {},
      "30",
      true,
-     "runs per setting, at least 1; a study holds at most 10000000 runs"},
+     "runs per setting, at least 1\na study holds at most 10000000 runs in all"},
     {"first-seed",
      "FIRST",
      OptionKind::kWhole,
@@ -94,8 +94,8 @@ const std::vector<OptionSpec> kOptions = {
      {},
      "",
      false,
-     "runs at a time on each machine (default: one per core); each run may take the\n"
-     "memory available divided by J"},
+     "runs at a time on each machine (default: one per core);\n"
+     "each run may take the memory available divided by J"},
     {"hosts",
      "FILE",
      OptionKind::kReadableFile,
@@ -241,7 +241,7 @@ bool check_positive(const OptionSpec& spec, const std::string& text, OptionValue
     if (result.ec != std::errc() || !std::isfinite(value.number) ||
         (value.number != 0 && !std::isnormal(value.number))) {
         error = dashed(spec) + ": '" + text +
-                "' does not fit a double; allowed is a finite number above 0 (at least 1e-300)";
+                "' does not fit a double; allowed is a number from 2.3e-308 to 1.7e308";
         return false;
     }
     if (value.number == 0) {
@@ -493,7 +493,8 @@ std::string study_help_text() {
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
         std::string help(spec.help);
         if (!spec.default_value.empty()) {
-            help += " (default " + std::string(spec.default_value) + ")";
+            help.insert(std::min(help.find('\n'), help.size()),
+                        " (default " + std::string(spec.default_value) + ")");
         }
         std::size_t start = 0;
         for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;

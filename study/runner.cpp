@@ -232,8 +232,14 @@ int run_batch(char** argv) {
     bool all_finished = true;
     for (const long long number : seeds) {
         const std::string seed = std::to_string(number);
+        // The frame starts before the run, so that a worker killed during it leaves the run's
+        // name behind.
+        if (!write_all(1, std::string(kFrameStart) + setting + " " + seed + "\n")) {
+            all_finished = false;
+            break;
+        }
         const RunResult result = run_once(program, dialogue, clock_environment(library, seed));
-        std::string frame = std::string(kFrameStart) + setting + " " + seed + "\n" + result.report;
+        std::string frame = result.report;
         if (!result.report.empty() && result.report.back() != '\n') {
             frame += '\n';
         }

@@ -560,7 +560,7 @@ void draw_pictures(const Study& study) {
             names += " and " + std::to_string(not_written.size() - 3) + " more";
         }
         fail(std::to_string(not_written.size()) + " pictures could not be written whole (" + names +
-             "; " + (gnuplot_error.empty() ? "disk full?" : gnuplot_error) +
+             "; " + (gnuplot_error.empty() ? "gnuplot left them incomplete" : gnuplot_error) +
              "); their former versions in " + pictures + " are kept");
     }
 }
