@@ -642,8 +642,7 @@ std::string settings_csv_text(const std::vector<Setting>& settings,
     return text;
 }
 
-bool read_known_minima(const std::string& path, const std::vector<Setting>& settings,
-                       std::vector<KnownMinimum>& minima, std::string& error) {
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
     bool ok = false;
     const std::string text = read_file_text(path, ok);
     std::istringstream lines(text);
@@ -652,36 +651,44 @@ bool read_known_minima(const std::string& path, const std::vector<Setting>& sett
         error = "cannot read " + path;
         return false;
     }
+    // Where each column of the model stands in this file.
     const std::vector<std::string> header = split(line, ',');
-    std::array<std::size_t, 4> at{};
-    const std::array<std::string_view, 4> wanted = {
-        kSettingsColumns[kSettingsSetting], kSettingsColumns[kSettingsKnownMinimum],
-        kSettingsColumns[kSettingsKnownX], kSettingsColumns[kSettingsKnownY]};
-    for (std::size_t w = 0; w < wanted.size(); ++w) {
-        const auto found = std::find(header.begin(), header.end(), wanted[w]);
+    std::array<std::size_t, kSettingsColumns.size()> at{};
+    for (std::size_t c = 0; c < kSettingsColumns.size(); ++c) {
+        const auto found = std::find(header.begin(), header.end(), kSettingsColumns[c]);
         if (found == header.end()) {
-            error = path + ": no column " + std::string(wanted[w]);
+            error = path + ": no column " + std::string(kSettingsColumns[c]);
             return false;
         }
-        at[w] = static_cast<std::size_t>(found - header.begin());
+        at[c] = static_cast<std::size_t>(found - header.begin());
     }
-    std::map<std::string, KnownMinimum> by_id;
+    rows.clear();
     while (std::getline(lines, line)) {
         const std::vector<std::string> fields = split(line, ',');
-        if (fields.size() != header.size()) {
+        const auto whole = [&](SettingsColumn column, long long& value) {
+            const std::string& text = fields[at[column]];
+            if (!all_digits(text) || text.size() > 10) {
+                return false;
+            }
+            value = std::stoll(text);
+            return true;
+        };
+        Setting setting;
+        long long objective = 0;
+        setting.program = fields.size() == header.size() ? fields[at[kSettingsProgram]] : "";
+        if (fields.size() != header.size() || !whole(kSettingsObjective, objective) ||
+            !whole(kSettingsPopulation, setting.population) ||
+            !whole(kSettingsChildren, setting.children) ||
+            !whole(kSettingsGenerations, setting.generations) ||
+            fields[at[kSettingsSetting]].empty()) {
             error = path + ": malformed line '" + line + "'";
             return false;
         }
-        by_id[fields[at[0]]] = {fields[at[1]], fields[at[2]], fields[at[3]]};
-    }
-    minima.clear();
-    for (const Setting& setting : settings) {
-        const auto found = by_id.find(setting_id(setting));
-        if (found == by_id.end()) {
-            error = path + ": no line for " + setting_id(setting);
-            return false;
-        }
-        minima.push_back(found->second);
+        setting.objective = static_cast<int>(objective);
+        rows.push_back({fields[at[kSettingsSetting]],
+                        setting,
+                        {fields[at[kSettingsKnownMinimum]], fields[at[kSettingsKnownX]],
+                         fields[at[kSettingsKnownY]]}});
     }
     return true;
 }

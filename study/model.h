@@ -240,10 +240,16 @@ struct KnownMinimum {
 std::string settings_csv_text(const std::vector<Setting>& settings,
                               const std::vector<KnownMinimum>& minima);
 
-// Reads settings.csv by its column names: the known minimum of each setting id. False with
-// error when a column or a setting of the grid is missing.
-bool read_known_minima(const std::string& path, const std::vector<Setting>& settings,
-                       std::vector<KnownMinimum>& minima, std::string& error);
+// One line of settings.csv.
+struct SettingRow {
+    std::string id;  // as the file names it, the name of its folder under runs/
+    Setting setting;
+    KnownMinimum known;
+};
+
+// Reads settings.csv by its column names, in the file's order. False with error when a
+// column is missing or a value is malformed.
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error);
 
 // ---- The runs still to do ---------------------------------------------------------------
 

@@ -87,21 +87,20 @@ Study read_study(const std::string& folder) {
     study.runs = request.whole("runs");
     study.first_seed = first_seed(request);
     study.target = request.option("target").number;
-    const std::vector<Setting> grid = study_grid(request);
-    std::vector<KnownMinimum> minima;
-    if (!read_known_minima(folder + "/settings.csv", grid, minima, error)) {
+    std::vector<SettingRow> rows;
+    if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
         fail(error);
     }
-    for (std::size_t s = 0; s < grid.size(); ++s) {
+    for (const SettingRow& row : rows) {
         SettingFacts setting;
-        setting.id = setting_id(grid[s]);
-        setting.objective = grid[s].objective;
-        setting.program = grid[s].program;
-        setting.population = grid[s].population;
-        setting.children = grid[s].children;
-        setting.generations = static_cast<int>(grid[s].generations);
-        setting.known_text = minima[s].printed;
-        setting.known = to_double(minima[s].printed, "settings.csv known_minimum");
+        setting.id = row.id;
+        setting.objective = row.setting.objective;
+        setting.program = row.setting.program;
+        setting.population = row.setting.population;
+        setting.children = row.setting.children;
+        setting.generations = static_cast<int>(row.setting.generations);
+        setting.known_text = row.known.printed;
+        setting.known = to_double(row.known.printed, "settings.csv known_minimum");
         study.settings.push_back(setting);
     }
     return study;
