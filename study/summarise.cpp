@@ -1,10 +1,12 @@
-// Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv and the
-// table, and on request into the data files that the study's gnuplot scripts draw.
+// Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv,
+// conclusions.csv and the table, and on request into the data files that the study's gnuplot
+// scripts draw.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,17 +14,18 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "compare.h"
+#include "model.h"
 #include "report.h"
 #include "statistics.h"
 
 namespace {
 
-struct Setting {
+// A setting of the grid with its name and known minimum.
+struct SettingFacts {
     std::string id;
     int objective = 0;
     std::string program;
@@ -38,7 +41,7 @@ struct Study {
     long long runs = 0;
     long long first_seed = 0;
     double target = 0;
-    std::vector<Setting> settings;
+    std::vector<SettingFacts> settings;
 };
 
 // Per setting: the outcome of every run and, per generation, best-so-far minus the minimum.
@@ -62,25 +65,6 @@ struct Conclusion {
     std::exit(1);
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-long long to_integer(const std::string& text, const std::string& where) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        fail(where + ": '" + text + "' is not a whole number");
-    }
-    return value;
-}
-
 double to_double(const std::string& text, const std::string& where) {
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -88,48 +72,6 @@ double to_double(const std::string& text, const std::string& where) {
         fail(where + ": '" + text + "' is not a number");
     }
     return value;
-}
-
-Study read_study(const std::string& folder) {
-    Study study;
-    study.folder = folder;
-    std::ifstream conf(folder + "/study.conf");
-    if (!conf) {
-        fail("cannot read " + folder + "/study.conf");
-    }
-    std::map<std::string, std::string> values;
-    for (std::string line; std::getline(conf, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    study.runs = to_integer(values["runs"], "study.conf runs");
-    study.first_seed = to_integer(values["first-seed"], "study.conf first-seed");
-    study.target = to_double(values["target"], "study.conf target");
-
-    std::ifstream table(folder + "/settings.csv");
-    std::string line;
-    if (!table || !std::getline(table, line)) {
-        fail("cannot read " + folder + "/settings.csv");
-    }
-    while (std::getline(table, line)) {
-        const std::vector<std::string> fields = split(line, ',');
-        if (fields.size() < 7) {
-            fail("settings.csv: malformed line '" + line + "'");
-        }
-        Setting setting;
-        setting.id = fields[0];
-        setting.objective = static_cast<int>(to_integer(fields[1], "settings.csv objective"));
-        setting.program = fields[2];
-        setting.population = to_integer(fields[3], "settings.csv population");
-        setting.children = to_integer(fields[4], "settings.csv children");
-        setting.generations = static_cast<int>(to_integer(fields[5], "settings.csv generations"));
-        setting.known_text = fields[6];
-        setting.known = to_double(fields[6], "settings.csv known_minimum");
-        study.settings.push_back(setting);
-    }
-    return study;
 }
 
 std::string read_whole_file(const std::string& path) {
@@ -145,6 +87,36 @@ std::string read_whole_file(const std::string& path) {
     }
     ::close(descriptor);
     return content;
+}
+
+Study read_study(const std::string& folder) {
+    Study study;
+    study.folder = folder;
+    StudyRequest request;
+    std::string error;
+    if (!parse_study_conf(read_whole_file(folder + "/study.conf"), request, error)) {
+        fail(folder + "/" + error);
+    }
+    study.runs = request.whole("runs");
+    study.first_seed = first_seed(request);
+    study.target = request.option("target").number;
+    std::vector<SettingRow> rows;
+    if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
+        fail(error);
+    }
+    for (const SettingRow& row : rows) {
+        SettingFacts setting;
+        setting.id = row.id;
+        setting.objective = row.setting.objective;
+        setting.program = row.setting.program;
+        setting.population = row.setting.population;
+        setting.children = row.setting.children;
+        setting.generations = static_cast<int>(row.setting.generations);
+        setting.known_text = row.known.printed;
+        setting.known = to_double(row.known.printed, "settings.csv known_minimum");
+        study.settings.push_back(setting);
+    }
+    return study;
 }
 
 // A result file written under a temporary name and moved into place by finish().
@@ -184,10 +156,16 @@ void finish_output(Output& output) {
     }
 }
 
-void append_integer(std::string& text, long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+// Appends one CSV line of fields in their columns' order.
+template <std::size_t count>
+void append_line(std::string& text, const std::array<std::string, count>& fields) {
+    for (std::size_t f = 0; f < count; ++f) {
+        if (f > 0) {
+            text += ',';
+        }
+        text += fields[f];
+    }
+    text += '\n';
 }
 
 // Every digit of a derived value (the shortest text that reads back as the same double); NA for
@@ -237,12 +215,6 @@ std::string format_percent(double rate) {
     return format_short(rate * 100) + "%";
 }
 
-std::string setting_columns(const Setting& setting) {
-    return setting.id + "," + std::to_string(setting.objective) + "," + setting.program + "," +
-           std::to_string(setting.population) + "," + std::to_string(setting.children) + "," +
-           std::to_string(setting.generations);
-}
-
 // A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
 // (find_same_runs compares the reports themselves).
 unsigned long long hash_report(const std::string& report, unsigned long long hash) {
@@ -261,12 +233,21 @@ unsigned long long hash_report(const std::string& report, unsigned long long has
 }
 
 // Reads every run of a setting, writes its rows and collects what the summary needs.
-SettingResults read_setting(const Study& study, const Setting& setting, Output& runs_csv,
+SettingResults read_setting(const Study& study, const SettingFacts& setting, Output& runs_csv,
                             Output& ioh_csv) {
     const long long per_generation = setting.population + setting.children;
-    const std::string columns = setting_columns(setting) + ",";
-    const std::string ioh_middle =
-        "," + setting.program + "-f" + std::to_string(setting.objective) + "," + setting.id + ",2,";
+    // The fields of one line of runs.csv and of iohanalyzer.csv, by column.
+    std::array<std::string, kRunsColumns.size()> row;
+    row[kRunsSetting] = setting.id;
+    row[kRunsObjective] = std::to_string(setting.objective);
+    row[kRunsProgram] = setting.program;
+    row[kRunsPopulation] = std::to_string(setting.population);
+    row[kRunsChildren] = std::to_string(setting.children);
+    row[kRunsGenerations] = std::to_string(setting.generations);
+    std::array<std::string, kIohColumns.size()> ioh;
+    ioh[kIohAlgorithmId] = setting.id;
+    ioh[kIohFunctionId] = setting.program + "-f" + std::to_string(setting.objective);
+    ioh[kIohDimension] = "2";
     SettingResults results;
     results.distances.assign(setting.generations, std::vector<double>());
     std::vector<GenerationLine> lines;
@@ -275,6 +256,7 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
         const std::string report = read_whole_file(path);
         results.reports_hash = hash_report(report, results.reports_hash);
+        const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
                  " generations: " + error);
@@ -297,32 +279,20 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
             }
             results.distances[g].push_back(std::max(0.0, best_so_far - setting.known));
 
-            std::string& row = runs_csv.buffer;
-            row += columns;
-            append_integer(row, seed);
-            row += ',';
-            append_integer(row, g + 1);
-            row += ',';
-            append_integer(row, evaluations);
-            row += ',';
-            row += line.mean;
-            row += ',';
-            row += line.best;
-            row += ',';
-            row += best_so_far_text;
-            row += ',';
-            row += line.x;
-            row += ',';
-            row += line.y;
-            row += '\n';
+            row[kRunsSeed] = seed_text;
+            row[kRunsGeneration] = std::to_string(g + 1);
+            row[kRunsEvaluations] = std::to_string(evaluations);
+            row[kRunsMeanFitness] = line.mean;
+            row[kRunsBestFitness] = line.best;
+            row[kRunsBestSoFar] = best_so_far_text;
+            row[kRunsBestX] = line.x;
+            row[kRunsBestY] = line.y;
+            append_line(runs_csv.buffer, row);
 
-            std::string& ioh = ioh_csv.buffer;
-            append_integer(ioh, evaluations);
-            ioh += ',';
-            ioh += best_so_far_text;
-            ioh += ioh_middle;
-            append_integer(ioh, seed);
-            ioh += '\n';
+            ioh[kIohEvaluations] = row[kRunsEvaluations];
+            ioh[kIohRawY] = best_so_far_text;
+            ioh[kIohRunId] = seed_text;
+            append_line(ioh_csv.buffer, ioh);
         }
         outcome.final_best = best_so_far;
         results.outcomes.push_back(outcome);
@@ -333,7 +303,7 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
 }
 
 // Whether the two settings' reports are byte for byte the same, seed by seed.
-bool same_reports(const Study& study, const Setting& a, const Setting& b) {
+bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string run = "/" + std::to_string(seed);
         if (read_whole_file(study.folder + "/runs/" + a.id + run) !=
@@ -404,41 +374,39 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
     return conclusions;
 }
 
-const char* const kSummaryHeader =
-    "setting,objective,program,population,children,generations,runs,known_minimum,target,"
-    "successes,success_rate,success_rate_low,success_rate_high,ert,ert_low,ert_high,"
-    "comparison,comparison_p,first_success_q1,first_success_median,first_success_q3,"
-    "final_min,final_q1,final_median,final_q3,final_max,same_runs_as";
-
-std::string summary_row(const Setting& setting, const Conclusion& conclusion, double target) {
+// The fields of a setting's line of summary.csv, by column.
+std::vector<std::string> summary_fields(const SettingFacts& setting, const Conclusion& conclusion,
+                                        double target) {
     const SettingSummary& summary = conclusion.summary;
-    const std::vector<std::string> fields = {setting_columns(setting),
-                                             std::to_string(summary.runs),
-                                             setting.known_text,
-                                             format_value(target),
-                                             std::to_string(summary.successes),
-                                             format_value(summary.success_rate),
-                                             format_value(conclusion.success.low),
-                                             format_value(conclusion.success.high),
-                                             format_value(summary.ert),
-                                             format_value(conclusion.ert.low),
-                                             format_value(conclusion.ert.high),
-                                             conclusion.comparison.verdict,
-                                             format_value(conclusion.comparison.p_value),
-                                             format_value(summary.first_success_q1),
-                                             format_value(summary.first_success_median),
-                                             format_value(summary.first_success_q3),
-                                             format_value(summary.final_min),
-                                             format_value(summary.final_q1),
-                                             format_value(summary.final_median),
-                                             format_value(summary.final_q3),
-                                             format_value(summary.final_max),
-                                             conclusion.same_runs_as};
-    std::string row;
-    for (const std::string& field : fields) {
-        row += (row.empty() ? "" : ",") + field;
-    }
-    return row + "\n";
+    std::vector<std::string> fields(kSummaryColumns.size());
+    fields[kSummarySetting] = setting.id;
+    fields[kSummaryObjective] = std::to_string(setting.objective);
+    fields[kSummaryProgram] = setting.program;
+    fields[kSummaryPopulation] = std::to_string(setting.population);
+    fields[kSummaryChildren] = std::to_string(setting.children);
+    fields[kSummaryGenerations] = std::to_string(setting.generations);
+    fields[kSummaryRuns] = std::to_string(summary.runs);
+    fields[kSummaryKnownMinimum] = setting.known_text;
+    fields[kSummaryTarget] = format_value(target);
+    fields[kSummarySuccesses] = std::to_string(summary.successes);
+    fields[kSummarySuccessRate] = format_value(summary.success_rate);
+    fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
+    fields[kSummarySuccessRateHigh] = format_value(conclusion.success.high);
+    fields[kSummaryErt] = format_value(summary.ert);
+    fields[kSummaryErtLow] = format_value(conclusion.ert.low);
+    fields[kSummaryErtHigh] = format_value(conclusion.ert.high);
+    fields[kSummaryComparison] = conclusion.comparison.verdict;
+    fields[kSummaryComparisonP] = format_value(conclusion.comparison.p_value);
+    fields[kSummaryFirstSuccessQ1] = format_value(summary.first_success_q1);
+    fields[kSummaryFirstSuccessMedian] = format_value(summary.first_success_median);
+    fields[kSummaryFirstSuccessQ3] = format_value(summary.first_success_q3);
+    fields[kSummaryFinalMin] = format_value(summary.final_min);
+    fields[kSummaryFinalQ1] = format_value(summary.final_q1);
+    fields[kSummaryFinalMedian] = format_value(summary.final_median);
+    fields[kSummaryFinalQ3] = format_value(summary.final_q3);
+    fields[kSummaryFinalMax] = format_value(summary.final_max);
+    fields[kSummarySameRunsAs] = conclusion.same_runs_as;
+    return fields;
 }
 
 std::string interval_text(const Interval& interval, bool percent) {
@@ -454,15 +422,19 @@ std::string comparison_text(const Comparison& comparison) {
 
 // The page's first table, narrow enough for a phone: the answer per setting.
 std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& conclusions) {
-    std::string csv =
-        "setting,success rate [95% interval],ERT [95% interval],against the best,final median\n";
+    std::string csv = csv_header(kConclusionsColumns) + "\n";
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         const Conclusion& c = conclusions[s];
+        std::vector<std::string> fields(kConclusionsColumns.size());
+        fields[kConclusionsSetting] = study.settings[s].id;
         // The intervals hold a comma, so their cells are quoted.
-        csv += study.settings[s].id + ",\"" + format_percent(c.summary.success_rate) + " " +
-               interval_text(c.success, true) + "\",\"" + format_short(c.summary.ert) + " " +
-               interval_text(c.ert, false) + "\"," + comparison_text(c.comparison) + "," +
-               format_fitness(c.summary.final_median) + "\n";
+        fields[kConclusionsSuccess] = "\"" + format_percent(c.summary.success_rate) + " " +
+                                      interval_text(c.success, true) + "\"";
+        fields[kConclusionsErt] =
+            "\"" + format_short(c.summary.ert) + " " + interval_text(c.ert, false) + "\"";
+        fields[kConclusionsComparison] = comparison_text(c.comparison);
+        fields[kConclusionsFinalMedian] = format_fitness(c.summary.final_median);
+        csv += csv_line(fields);
     }
     return csv;
 }
@@ -514,46 +486,35 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
-// The smallest step of a best-so-far above the known minimum, where the log scales end, as a
-// power of ten: the report prints six significant digits, so one unit of the minimum's sixth
-// digit; above a minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
-int resolution_exponent(double known_minimum) {
-    if (known_minimum == 0) {
-        return -8;
+// What the choice of pictures needs of each setting, from the summary just made.
+std::vector<SettingStanding> standings_of(const Study& study,
+                                          const std::vector<Conclusion>& conclusions) {
+    std::vector<SettingStanding> standings;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        standings.push_back({conclusions[s].summary.ert, conclusions[s].summary.success_rate,
+                             conclusions[s].summary.final_median, study.settings[s].known,
+                             conclusions[s].same_runs_as});
     }
-    return static_cast<int>(std::floor(std::log10(std::fabs(known_minimum)))) - 5;
+    return standings;
 }
-
-std::string joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        text += (text.empty() ? "" : " ") + word;
-    }
-    return text;
-}
-
-constexpr std::size_t kMostCurves = 10;
 
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); convergence.txt: the settings drawn alone (each set of identical runs once) with their
-// block, log floor (a power of ten), common x range and generations; groups.txt: per objective and
-// program the best settings by ERT (at most ten) for the pictures that overlay them, their box plot
-// data in final-NAME.dat; heatmaps.txt names every N x M success grid (each set of
-// identical runs once).
+// index), the ECDF drawn on to its objective's common x range; per picture group of the model,
+// final-NAME.dat (row, the five quantiles above the known minimum, id), best first; one file per
+// N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<Conclusion>& conclusions) {
-    // One x range per objective: the largest budget of its settings.
-    std::map<int, long long> budget_of_objective;
-    for (const Setting& setting : study.settings) {
-        long long& budget = budget_of_objective[setting.objective];
-        budget = std::max(budget, setting.generations * (setting.population + setting.children));
+    std::vector<Setting> grid;
+    for (const SettingFacts& setting : study.settings) {
+        grid.push_back({setting.objective, setting.program, setting.population, setting.children,
+                        setting.generations});
     }
+    const std::vector<long long> budgets = objective_budgets(grid);
     std::string convergence;
     std::string ecdf;
-    std::vector<std::string> drawn[5];  // ids, blocks, floors, x ranges, generations
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Setting& setting = study.settings[s];
+        const SettingFacts& setting = study.settings[s];
         const long long per_generation = setting.population + setting.children;
         std::string fraction;
         for (int g = 0; g < setting.generations; ++g) {
@@ -572,135 +533,45 @@ void write_plot_data(const std::string& folder, const Study& study,
             fraction = format_value(static_cast<double>(reached) / results[s].outcomes.size());
             ecdf += evaluations + " " + fraction + "\n";
         }
-        // The fraction stays once the runs end: drawn on to the objective's common x range.
-        ecdf += std::to_string(budget_of_objective[setting.objective]) + " " + fraction + "\n";
+        // The fraction stays once the runs end.
+        ecdf += std::to_string(budgets[s]) + " " + fraction + "\n\n\n";
         convergence += "\n\n";
-        ecdf += "\n\n";
-        if (conclusions[s].same_runs_as.empty()) {
-            drawn[0].push_back(setting.id);
-            drawn[1].push_back(std::to_string(s));
-            drawn[2].push_back(std::to_string(resolution_exponent(setting.known)));
-            drawn[3].push_back(std::to_string(budget_of_objective[setting.objective]));
-            drawn[4].push_back(std::to_string(setting.generations));
-        }
     }
     write_text_file(folder + "/convergence.dat", convergence);
     write_text_file(folder + "/ecdf.dat", ecdf);
-    std::string plan;
-    for (const auto& words : drawn) {
-        plan += (plan.empty() ? "" : "\t") + joined(words);
-    }
-    write_text_file(folder + "/convergence.txt", plan + "\n");
 
-    std::string groups;
-    for (const std::vector<std::size_t>& group : groups_of(study)) {
-        std::vector<std::size_t> kept;  // each set of identical runs once
-        std::vector<SettingSummary> summaries;
-        for (std::size_t s : group) {
-            if (conclusions[s].same_runs_as.empty()) {
-                kept.push_back(s);
-                summaries.push_back(conclusions[s].summary);
-            }
-        }
-        if (kept.empty()) {
-            continue;
-        }
-        const Setting& first = study.settings[kept.front()];
-        const std::string name = "o" + std::to_string(first.objective) + "-" + first.program;
-        std::vector<std::string> ids;
-        std::vector<std::string> blocks;
-        std::vector<std::string> generations;
+    const std::vector<SettingStanding> standings = standings_of(study, conclusions);
+    for (const PictureGroup& group : picture_groups(grid, standings)) {
         std::string finals;
-        for (std::size_t rank : settings_by_rank(summaries)) {
-            if (ids.size() == kMostCurves) {
-                break;
-            }
-            const std::size_t s = kept[rank];
-            ids.push_back(study.settings[s].id);
-            blocks.push_back(std::to_string(s));
-            generations.push_back(std::to_string(study.settings[s].generations));
+        for (std::size_t row = 0; row < group.drawn.size(); ++row) {
+            const std::size_t s = group.drawn[row];
             std::vector<double> last = results[s].distances.back();
             std::sort(last.begin(), last.end());
-            finals += std::to_string(ids.size() - 1);
+            finals += std::to_string(row);
             for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                 finals += " " + format_value(quantile(last, p));
             }
             finals += " " + study.settings[s].id + "\n";
         }
-        write_text_file(folder + "/final-" + name + ".dat", finals);
-        long long smallest_step = first.population + first.children;
-        for (std::size_t s : kept) {
-            smallest_step =
-                std::min(smallest_step, study.settings[s].population + study.settings[s].children);
-        }
-        // The arguments of the group's scripts: name, caption, "floor xmin xmax left-out" (the
-        // floor as a power of ten),
-        // the ids, blocks and generations of the settings drawn.
-        groups += name + "\tobjective " + std::to_string(first.objective) + ", " + first.program +
-                  "\t" + std::to_string(resolution_exponent(first.known)) + " " +
-                  std::to_string(smallest_step) + " " +
-                  std::to_string(budget_of_objective[first.objective]) + " " +
-                  std::to_string(kept.size() - ids.size()) + "\t" + joined(ids) + "\t" +
-                  joined(blocks) + "\t" + joined(generations) + "\n";
+        write_text_file(folder + "/final-" + group.name + ".dat", finals);
     }
-    write_text_file(folder + "/groups.txt", groups);
 
-    // Settings that differ only in N and M share a grid.
-    std::map<std::string, std::vector<std::size_t>> grids;
-    std::vector<std::string> order;
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        if (!conclusions[s].same_runs_as.empty()) {
-            continue;  // drawn once, in the grid of the setting it repeats
-        }
-        const Setting& setting = study.settings[s];
-        const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
-                                 setting.program + "-g" + std::to_string(setting.generations);
-        if (grids[name].empty()) {
-            order.push_back(name);
-        }
-        grids[name].push_back(s);
-    }
-    std::string heatmaps;
-    for (const std::string& name : order) {
-        std::vector<long long> ns;
-        std::vector<long long> ms;
-        for (std::size_t s : grids[name]) {
-            const Setting& setting = study.settings[s];
-            if (std::find(ns.begin(), ns.end(), setting.population) == ns.end()) {
-                ns.push_back(setting.population);
-            }
-            if (std::find(ms.begin(), ms.end(), setting.children) == ms.end()) {
-                ms.push_back(setting.children);
-            }
-        }
-        if (ns.size() < 2 || ms.size() < 2) {
-            continue;
-        }
-        std::string grid;
-        std::string n_labels;
-        std::string m_labels;
-        for (std::size_t i = 0; i < ns.size(); ++i) {
-            n_labels += (i ? " " : "") + std::to_string(ns[i]);
-            for (std::size_t j = 0; j < ms.size(); ++j) {
-                for (std::size_t s : grids[name]) {
-                    if (study.settings[s].population == ns[i] &&
-                        study.settings[s].children == ms[j]) {
-                        grid += std::to_string(i) + " " + std::to_string(j) + " " +
-                                format_value(conclusions[s].summary.success_rate) + "\n";
+    for (const SuccessGrid& success : success_grids(grid, standings)) {
+        std::string cells;
+        for (std::size_t i = 0; i < success.populations.size(); ++i) {
+            for (std::size_t j = 0; j < success.children.size(); ++j) {
+                for (std::size_t s : success.settings) {
+                    if (grid[s].population == success.populations[i] &&
+                        grid[s].children == success.children[j]) {
+                        cells += std::to_string(i) + " " + std::to_string(j) + " " +
+                                 format_value(conclusions[s].summary.success_rate) + "\n";
                     }
                 }
             }
-            grid += "\n";
+            cells += "\n";
         }
-        for (std::size_t j = 0; j < ms.size(); ++j) {
-            m_labels += (j ? " " : "") + std::to_string(ms[j]);
-        }
-        write_text_file(folder + "/" + name + ".dat", grid);
-        const Setting& first = study.settings[grids[name].front()];
-        heatmaps += name + "\t" + std::to_string(first.objective) + "\t" + first.program + "\t" +
-                    std::to_string(first.generations) + "\t" + n_labels + "\t" + m_labels + "\n";
+        write_text_file(folder + "/" + success.name + ".dat", cells);
     }
-    write_text_file(folder + "/heatmaps.txt", heatmaps);
 }
 
 void print_help() {
@@ -741,21 +612,18 @@ int main(int argc, char** argv) {
     Output ioh_csv;
     open_output(runs_csv, study.folder + "/runs.csv");
     open_output(ioh_csv, study.folder + "/iohanalyzer.csv");
-    runs_csv.buffer =
-        "setting,objective,program,population,children,generations,seed,generation,evaluations,"
-        "mean_fitness,best_fitness,best_so_far,best_x,best_y\n";
-    // In the order that IOHanalyzer's upload form preselects its columns.
-    ioh_csv.buffer = "evaluations,raw_y,function_id,algorithm_id,dimension,run_id\n";
+    runs_csv.buffer = csv_header(kRunsColumns) + "\n";
+    ioh_csv.buffer = csv_header(kIohColumns) + "\n";
     std::vector<SettingResults> results;
-    for (const Setting& setting : study.settings) {
+    for (const SettingFacts& setting : study.settings) {
         results.push_back(read_setting(study, setting, runs_csv, ioh_csv));
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
     const std::vector<Conclusion> conclusions = conclude(study, results);
-    std::string summary_csv = std::string(kSummaryHeader) + "\n";
+    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        summary_csv += summary_row(study.settings[s], conclusions[s], study.target);
+        summary_csv += csv_line(summary_fields(study.settings[s], conclusions[s], study.target));
     }
     write_text_file(study.folder + "/summary.csv", summary_csv);
     write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "model.h"
 #include "program_runner.h"
 #include "report.h"
 
@@ -272,18 +274,30 @@ TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
     EXPECT_EQ(field(1, 16), "not distinguishable");
     EXPECT_EQ(field(3, 16), "best");
     // The pictures draw the runs of "hand" once: "copy" is left out, and so is its program.
-    EXPECT_EQ(split_lines(read_file(study + "/plot/convergence.txt")).at(0).substr(0, 11),
-              "hand close\t");
-    const std::vector<std::string> groups = split_lines(read_file(study + "/plot/groups.txt"));
-    ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].rfind("o1-gaminimize\t", 0), 0u) << groups[0];
+    std::vector<SettingStanding> standings;
+    std::string error;
+    ASSERT_TRUE(read_standings(study, standings, error)) << error;
+    const std::vector<Setting> grid = {
+        {1, "gaminimize", 2, 1, 2}, {1, "gaminimize", 2, 1, 2}, {1, "gaminimize_asym", 2, 1, 2}};
+    std::vector<std::string> files;
+    for (const PictureJob& job : pictures_to_draw(grid, standings, "0.001")) {
+        files.insert(files.end(), job.files.begin(), job.files.end());
+    }
+    EXPECT_EQ(std::count(files.begin(), files.end(), "median-o1-gaminimize.png"), 1);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "convergence-o1-gaminimize-n2-m1-g2.svg"), 2);
+    for (const std::string& file : files) {
+        EXPECT_EQ(file.find("asym"), std::string::npos) << file;
+    }
+    EXPECT_TRUE(path_exists(study + "/plot/final-o1-gaminimize.dat"));
     remove_tree(study);
 }
 
 TEST(Summariser, NamesAReportOfTheWrongShape) {
     const std::string study = make_temporary_directory();
     write_file(study + "/study.conf", "runs=1\nfirst-seed=5\ntarget=0.001\n");
-    write_file(study + "/settings.csv", "header\nhand,1,gaminimize,2,1,3,-1,50,50\n");
+    write_file(study + "/settings.csv",
+               "setting,objective,program,population,children,generations,known_minimum,known_x,"
+               "known_y\nhand,1,gaminimize,2,1,3,-1,50,50\n");
     make_directory_tree(study + "/runs/hand");
     write_file(study + "/runs/hand/5", fixture_report({"0.5", "-1"}));
     ProgramOptions options;
