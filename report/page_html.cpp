@@ -27,8 +27,7 @@ th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;pa
 th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
 table.compact{font-size:.85rem}
-table.compact th,table.compact td{white-space:normal;overflow-wrap:anywhere;padding:.2rem .3rem}
-table.compact th,table.compact td.num{overflow-wrap:normal}
+table.compact th,table.compact td{white-space:normal;padding:.2rem .3rem}
 .pictures{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,36rem),1fr));gap:1.5rem}
 figure{margin:0}
 figure img{display:block;max-width:100%;height:auto}
@@ -87,14 +86,39 @@ std::string render_facts(const std::vector<std::string>& command,
     return html + "</dl>\n";
 }
 
-std::string render_table(const CaptionedTable& table) {
+// A compact table's cells carry no class, to keep a page of many rows small: its text columns
+// may break anywhere and its numeric ones are right-aligned by a rule per column, for the
+// table whose id is table-K.
+std::string compact_table_style(const std::vector<CaptionedTable>& tables) {
+    std::string text_cells;
+    std::string number_cells;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (!tables[t].compact) {
+            continue;
+        }
+        const std::vector<bool> numeric = numeric_columns(tables[t].table, true);
+        for (std::size_t column = 0; column < numeric.size(); ++column) {
+            std::string& cells = numeric[column] ? number_cells : text_cells;
+            cells += std::string(cells.empty() ? "" : ",") + "#table-" + std::to_string(t + 1) +
+                     " td:nth-child(" + std::to_string(column + 1) + ")";
+        }
+    }
+    if (text_cells.empty() && number_cells.empty()) {
+        return "";
+    }
+    return "<style>\n" + (text_cells.empty() ? "" : text_cells + "{overflow-wrap:anywhere}\n") +
+           (number_cells.empty() ? "" : number_cells + "{text-align:right}\n") + "</style>\n";
+}
+
+std::string render_table(const CaptionedTable& table, std::size_t number) {
     const std::vector<bool> numeric = numeric_columns(table.table, table.compact);
     const auto cell_class = [&](std::size_t column) {
         return numeric[column] ? std::string(" class=\"num\"") : std::string();
     };
     std::string html = "<section>\n<h2>" + escape_html(table.caption) + "</h2>\n";
     html += std::string("<div class=\"scroll\"><table class=\"sortable") +
-            (table.compact ? " compact" : "") + "\">\n<thead><tr>";
+            (table.compact ? " compact\" id=\"table-" + std::to_string(number) : "") +
+            "\">\n<thead><tr>";
     for (std::size_t column = 0; column < table.table.header.size(); ++column) {
         html += "<th scope=\"col\"" + cell_class(column) + "><button type=\"button\">" +
                 escape_html(table.table.header[column]) + "</button></th>";
@@ -103,7 +127,8 @@ std::string render_table(const CaptionedTable& table) {
     for (const auto& row : table.table.rows) {
         html += "<tr>";
         for (std::size_t column = 0; column < row.size(); ++column) {
-            html += "<td" + cell_class(column) + ">" + escape_html(row[column]) + "</td>";
+            html += (table.compact ? std::string("<td") : "<td" + cell_class(column)) + ">" +
+                    escape_html(row[column]) + "</td>";
         }
         html += "</tr>\n";
     }
@@ -160,11 +185,11 @@ std::string render_page(const PageContent& page) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>" +
-        escape_html(page.title) + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<h1>" +
-        escape_html(page.title) + "</h1>\n";
+        escape_html(page.title) + "</title>\n" + kStyle + compact_table_style(page.tables) +
+        "</head>\n<body>\n<main>\n<h1>" + escape_html(page.title) + "</h1>\n";
     html += render_facts(page.command, page.facts);
-    for (const auto& table : page.tables) {
-        html += render_table(table);
+    for (std::size_t t = 0; t < page.tables.size(); ++t) {
+        html += render_table(page.tables[t], t + 1);
     }
     html += render_pictures(page.pictures);
     for (const auto& code : page.codes) {

@@ -29,8 +29,9 @@ relative to DIR that stays inside it. Every text is shown as plain text.
   --table CAPTION=FILE  a CSV file with a header row, shown as a table that sorts by any
                         column when its header is clicked, and linked
   --compact-table CAPTION=FILE
-                        the same, with cells that wrap so that the table fits a phone's
-                        width; a column whose cells all begin with a number sorts by it
+                        the same, with cells that wrap at spaces (the first column's
+                        anywhere) so that the table fits a phone's width; a column whose
+                        cells all begin with a number sorts by it
   --picture FILE        a .png, .gif, .jpg, .jpeg or .svg picture, shown as an image (no
                         script of an SVG runs) and linked: the SVG of gnuplot's mouse
                         terminal shows the values under the mouse when opened alone

@@ -185,7 +185,11 @@ TEST(RenderPage, CompactTableSortsByTheNumberACellBeginsWith) {
     const std::string html = render_page(page);
     const std::size_t second = html.find("<h2>All</h2>");
     ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(html.find("<table class=\"sortable compact\">"), std::string::npos);
+    EXPECT_NE(html.find("<table class=\"sortable compact\" id=\"table-1\">"), std::string::npos);
+    EXPECT_NE(
+        html.find("#table-1 td:nth-child(1),#table-1 td:nth-child(3){overflow-wrap:anywhere}"),
+        std::string::npos);
+    EXPECT_NE(html.find("#table-1 td:nth-child(2){text-align:right}"), std::string::npos);
     EXPECT_LT(html.find("<th scope=\"col\" class=\"num\"><button type=\"button\">success"), second);
     EXPECT_EQ(html.find("class=\"num\"><button type=\"button\">success", second),
               std::string::npos);

@@ -60,10 +60,12 @@ echo "summary of 100,000 runs x 40 generations, with bootstrap and comparison: $
   "(runs.csv $(du -m "$work/big/runs.csv" | cut -f1) MB, iohanalyzer.csv $(du -m "$work/big/iohanalyzer.csv" | cut -f1) MB)"
 rm -rf "$plot_data" "$work/big"
 
-# 1000 settings of 10 runs each; the same command again finds every run done, so it times the
-# summary, the pictures and the page alone.
-wide=(--objective 0,2 --program gaminimize,gaminimize_asym --population 10,20,30,40,50,60,70,80,90,100
-  --children 10,20,30,40,50 --generations 5,10,15,20,25 --runs 10 --out "$work/wide")
+# 1000 settings of 10 runs each, none with the runs of another (objective 2 differs between the
+# programs), so each has its own picture; the same command again finds every run done, so it
+# times the summary, the pictures and the page alone.
+wide=(--objective 2 --program gaminimize,gaminimize_asym
+  --population "$(seq -s, 10 10 200)" --children 10,20,30,40,50 --generations 5,10,15,20,25
+  --runs 10 --out "$work/wide")
 start=$(now)
 "$study" "${wide[@]}" >/dev/null
 echo "1000 settings x 10 runs, whole study: $(seconds "$start" "$(now)") s"
