@@ -61,6 +61,17 @@ const std::vector<OptionSpec> kOptions = {
      "40",
      true,
      "generations G, at least 1"},
+    {"budget",
+     "E",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     true,
+     "evaluations per run, instead of --generations: every setting gets\n"
+     "G = floor(E / (N + M)) generations, so that settings compete at\n"
+     "equal evaluations; at least the largest N + M"},
     {"runs",
      "R",
      OptionKind::kWhole,
@@ -373,9 +384,26 @@ bool check_combination(const StudyRequest& request, std::string& error) {
                 " is above " + std::to_string(kLargestWhole);
         return false;
     }
+    if (request.given("budget")) {
+        if (request.given("generations")) {
+            error =
+                "--budget: not together with --generations; the budget gives each setting its G";
+            return false;
+        }
+        const long long budget = request.whole("budget");
+        if (budget < n + m) {
+            error = "--budget: " + std::to_string(budget) +
+                    " evaluations are less than one generation of N = " + std::to_string(n) +
+                    ", M = " + std::to_string(m) + "; allowed is at least " + std::to_string(n + m);
+            return false;
+        }
+    }
     long double runs = request.whole("runs");
-    for (const char* list : {"objective", "population", "children", "generations"}) {
+    for (const char* list : {"objective", "population", "children"}) {
         runs *= request.numbers(list).size();
+    }
+    if (!request.given("budget")) {
+        runs *= request.numbers("generations").size();
     }
     runs *= request.option("program").words.size();
     if (runs > kMostRuns) {
@@ -537,6 +565,11 @@ std::vector<Setting> study_grid(const StudyRequest& request) {
         for (const std::string& program : request.option("program").words) {
             for (long long n : request.numbers("population")) {
                 for (long long m : request.numbers("children")) {
+                    if (request.given("budget")) {
+                        const long long g = request.whole("budget") / (n + m);
+                        settings.push_back({static_cast<int>(objective), program, n, m, g});
+                        continue;
+                    }
                     for (long long g : request.numbers("generations")) {
                         settings.push_back({static_cast<int>(objective), program, n, m, g});
                     }
@@ -592,8 +625,11 @@ std::string memory_refusal(const std::vector<Setting>& settings, long long avail
 
 std::string study_conf_text(const StudyRequest& request) {
     std::string text;
+    // With a budget, the budget stands where the generations would.
+    const bool budget = request.given("budget");
     for (const OptionSpec& spec : kOptions) {
-        if (spec.makes_the_study) {
+        const bool left_out = spec.name == (budget ? "generations" : "budget");
+        if (spec.makes_the_study && !left_out) {
             text += std::string(spec.name) + "=" + request.option(spec.name).text + "\n";
         }
     }
@@ -928,7 +964,8 @@ std::vector<long long> objective_budgets(const std::vector<Setting>& settings) {
 }
 
 std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
-                                       const std::vector<SettingStanding>& standings) {
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget) {
     std::vector<SuccessGrid> grids;
     for (std::size_t s = 0; s < settings.size(); ++s) {
         if (!standings[s].same_runs_as.empty()) {
@@ -936,7 +973,9 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
         }
         const Setting& setting = settings[s];
         const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
-                                 setting.program + "-g" + std::to_string(setting.generations);
+                                 setting.program +
+                                 (budget > 0 ? "-b" + std::to_string(budget)
+                                             : "-g" + std::to_string(setting.generations));
         auto grid = std::find_if(grids.begin(), grids.end(),
                                  [&](const SuccessGrid& g) { return g.name == name; });
         if (grid == grids.end()) {
@@ -963,7 +1002,7 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
 
 std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
                                          const std::vector<SettingStanding>& standings,
-                                         const std::string& target_text) {
+                                         const std::string& target_text, long long budget) {
     const std::vector<long long> budgets = objective_budgets(settings);
     const auto words = [&](const std::vector<std::size_t>& drawn, auto word) {
         std::vector<std::string> parts;
@@ -997,7 +1036,7 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
             jobs.push_back({std::string(kind) + ".gp", arguments, {stem + ".png", stem + ".svg"}});
         }
     }
-    for (const SuccessGrid& grid : success_grids(settings, standings)) {
+    for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
         std::vector<std::string> ns;
         std::vector<std::string> ms;
         for (long long n : grid.populations) {
@@ -1007,11 +1046,12 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
             ms.push_back(std::to_string(m));
         }
         const Setting& first = settings[grid.settings.front()];
-        jobs.push_back(
-            {"success.gp",
-             {grid.name, std::to_string(first.objective), first.program,
-              std::to_string(first.generations), join(ns, " "), join(ms, " "), target_text},
-             {grid.name + ".png", grid.name + ".svg"}});
+        const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
+                                              : "G = " + std::to_string(first.generations);
+        jobs.push_back({"success.gp",
+                        {grid.name, std::to_string(first.objective), first.program, length,
+                         join(ns, " "), join(ms, " "), target_text},
+                        {grid.name + ".png", grid.name + ".svg"}});
     }
     // Each setting's own band: the ids, blocks, floors, x range ends and generations.
     std::vector<std::size_t> alone;

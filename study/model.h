@@ -360,16 +360,18 @@ std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
 // pictures of an objective.
 std::vector<long long> objective_budgets(const std::vector<Setting>& settings);
 
-// Settings that differ only in N and M and span at least two of each: one success heat map;
-// a setting whose runs repeat another's is left out.
+// Settings that differ only in N and M (and G, under a budget: success-oO-PROGRAM-bE) and
+// span at least two of each: one success heat map; a setting whose runs repeat another's is
+// left out. budget: the study's --budget, 0 without.
 struct SuccessGrid {
-    std::string name;  // success-oO-PROGRAM-gG
+    std::string name;  // success-oO-PROGRAM-gG or -bE
     std::vector<long long> populations;
     std::vector<long long> children;
     std::vector<std::size_t> settings;  // indices into the grid
 };
 std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
-                                       const std::vector<SettingStanding>& standings);
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget);
 
 // One gnuplot script's run: its arguments after the output folder and the files it draws.
 struct PictureJob {
@@ -384,4 +386,4 @@ struct PictureJob {
 // grid order), final-oO-PROGRAM.dat, success-*.dat.
 std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
                                          const std::vector<SettingStanding>& standings,
-                                         const std::string& target_text);
+                                         const std::string& target_text, long long budget);

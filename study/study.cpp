@@ -506,7 +506,9 @@ std::vector<PictureJob> study_pictures(const Study& study) {
     if (!read_standings(study.out, standings, error)) {
         fail(error);
     }
-    return pictures_to_draw(study.settings, standings, study.request.option("target").text);
+    const StudyRequest& request = study.request;
+    return pictures_to_draw(study.settings, standings, request.option("target").text,
+                            request.given("budget") ? request.whole("budget") : 0);
 }
 
 // Whether a picture file ends as a complete PNG or SVG does.

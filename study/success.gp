@@ -1,12 +1,13 @@
-# The success rate over the N x M grid of one objective, program and G, as a heat map.
-# Arguments: output folder, the picture's name, objective, program, G, the N values and the M
-# values (blank-separated), the target; reads NAME.dat (N index, M index, rate) here.
+# The success rate over the N x M grid of one objective, program and G (or budget), as a heat
+# map. Arguments: output folder, the picture's name, objective, program, "G = 40" or "a budget
+# of E", the N values and the M values (blank-separated), the target; reads NAME.dat (N index,
+# M index, rate) here.
 load "style.gp"
 folder = ARG1
 name = ARG2
 n_values = ARG6
 m_values = ARG7
-set title sprintf("success rate: objective %s, %s, G = %s, target %s", ARG3, ARG4, ARG5, ARG8)
+set title sprintf("success rate: objective %s, %s, %s, target %s", ARG3, ARG4, ARG5, ARG8)
 set xlabel "population N"
 set ylabel "children M"
 set xtics () scale 0

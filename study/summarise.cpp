@@ -41,6 +41,7 @@ struct Study {
     long long runs = 0;
     long long first_seed = 0;
     double target = 0;
+    long long budget = 0;  // evaluations per run under --budget, else 0
     std::vector<SettingFacts> settings;
 };
 
@@ -100,6 +101,7 @@ Study read_study(const std::string& folder) {
     study.runs = request.whole("runs");
     study.first_seed = first_seed(request);
     study.target = request.option("target").number;
+    study.budget = request.given("budget") ? request.whole("budget") : 0;
     std::vector<SettingRow> rows;
     if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
         fail(error);
@@ -556,7 +558,7 @@ void write_plot_data(const std::string& folder, const Study& study,
         write_text_file(folder + "/final-" + group.name + ".dat", finals);
     }
 
-    for (const SuccessGrid& success : success_grids(grid, standings)) {
+    for (const SuccessGrid& success : success_grids(grid, standings, study.budget)) {
         std::string cells;
         for (std::size_t i = 0; i < success.populations.size(); ++i) {
             for (std::size_t j = 0; j < success.children.size(); ++j) {

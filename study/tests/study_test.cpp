@@ -378,6 +378,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--population", "2000000000", "--children", "147483647"},
          "a run of o1-gaminimize-n2000000000-m147483647-g2 needs about 112.0 GiB, more than the"},
         {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
+        {{"--budget", "100"}, "--budget: not together with --generations"},
         {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
     };
     for (const BadInput& bad : cases) {
