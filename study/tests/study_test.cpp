@@ -209,6 +209,25 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
     EXPECT_EQ(repeated.out, read_file(study + "/runs/o0-gaminimize-n1-m0-g1/41"));
 }
 
+// Beyond 50 settings the page links each setting's own picture and shows only the answer's
+// table; the pictures of each objective and program stay on it.
+TEST_F(StudyTest, APageOfManySettingsLinksTheirOwnPictures) {
+    const std::string study = folder_ + "/study";
+    const CommandRun run =
+        run_study({"--objective", "1", "--population", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17",
+                   "--children", "0,1,2", "--generations", "1", "--runs", "1", "--out", study});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_file(study + "/index.html");
+    EXPECT_NE(page.find("<a href=\"pictures/convergence-o1-gaminimize-n17-m2-g1.svg\">"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<img src=\"pictures/convergence-"), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"pictures/median-o1-gaminimize.svg\""), std::string::npos);
+    EXPECT_NE(page.find("id=\"table-1\""), std::string::npos);
+    EXPECT_EQ(page.find("id=\"table-2\""), std::string::npos);
+    EXPECT_EQ(page.find("<table class=\"sortable\">"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"summary.csv\">"), std::string::npos);
+}
+
 TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
     const std::vector<std::string> options = {
         "--objective", "0,2", "--runs", "60", "--jobs", "2", "--children", "50,100", "--out"};
