@@ -549,6 +549,29 @@ TEST_F(StudyTest, ARunBeyondItsMemoryLimitEndsWithTheProgramsOwnLine) {
     EXPECT_FALSE(path_exists(folder_ + "/o0-gaminimize-n2000000-m0-g1/1"));
 }
 
+TEST_F(StudyTest, TheInstalledCommandFindsItsHelpersBesideItself) {
+    const std::string prefix = folder_ + "/prefix";
+    const CommandRun install =
+        run_command(CMAKE_COMMAND_PATH, {"--install", BUILD_TREE_PATH, "--prefix", prefix});
+    ASSERT_EQ(install.status, 0) << install.err;
+    const std::vector<std::string> options = {"--objective", "1",   "--population",  "5,8",
+                                              "--children",  "2,4", "--generations", "3",
+                                              "--runs",      "2",   "--out"};
+    std::vector<std::string> installed = options;
+    installed.push_back(folder_ + "/installed");
+    const CommandRun run = run_study(installed, prefix + "/bin/gaminimize-study");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> built = options;
+    built.push_back(folder_ + "/built");
+    ASSERT_EQ(run_study(built).status, 0);
+    auto expected = result_files(folder_ + "/built");
+    auto actual = result_files(folder_ + "/installed");
+    EXPECT_NE(actual.at("repeat.txt").find(prefix + "/bin/gaminimize"), std::string::npos);
+    expected.erase("repeat.txt");
+    actual.erase("repeat.txt");
+    EXPECT_EQ(actual, expected);
+}
+
 // A small tmpfs of the test's own, mounted as root.
 class FullDiskStudyTest : public StudyTest {
   protected:
