@@ -110,9 +110,11 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
     }
 }
 
+// The file's content, empty when it cannot be read.
 std::string read_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string content;
+    read_whole_file(path, content);
+    return content;
 }
 
 std::string without_final_newlines(std::string text) {
