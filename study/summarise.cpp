@@ -1,11 +1,8 @@
 // Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv and the
 // table, and on request into the data files that the study's gnuplot scripts draw.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -61,18 +58,11 @@ double to_double(const std::string& text, const std::string& where) {
     return value;
 }
 
-std::string read_whole_file(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
-    if (descriptor < 0) {
+std::string read_or_fail(const std::string& path) {
+    std::string content;
+    if (!read_whole_file(path, content)) {
         fail("cannot read " + path + ": " + std::strerror(errno));
     }
-    std::string content;
-    char buffer[65536];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) {
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
     return content;
 }
 
@@ -81,7 +71,7 @@ Study read_study(const std::string& folder) {
     study.folder = folder;
     StudyRequest request;
     std::string error;
-    if (!parse_study_conf(read_whole_file(folder + "/study.conf"), request, error)) {
+    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), request, error)) {
         fail(folder + "/" + error);
     }
     study.runs = request.whole("runs");
@@ -191,7 +181,7 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
     std::string error;
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
-        const std::string report = read_whole_file(path);
+        const std::string report = read_or_fail(path);
         const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
