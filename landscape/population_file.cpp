@@ -1,5 +1,6 @@
 #include "population_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -67,4 +68,11 @@ bool read_population(const std::string& path, std::vector<Point>& points, long& 
         points.push_back(point);
     }
     return !file.bad();
+}
+
+int nearest_gene(const std::vector<int>& genes, const std::string& text) {
+    const double wanted = std::atof(text.c_str()) * kScale;
+    return *std::min_element(genes.begin(), genes.end(), [wanted](int a, int b) {
+        return std::fabs(a - wanted) < std::fabs(b - wanted);
+    });
 }

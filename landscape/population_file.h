@@ -31,3 +31,6 @@ bool read_population(const std::string& path, std::vector<Point>& points, long& 
 
 // Splits "x<TAB>y" into the candidate genes of both fields; false when it is no such line.
 bool parse_point(const std::string& line, Point& point);
+
+// The candidate gene nearest to the written coordinate.
+int nearest_gene(const std::vector<int>& genes, const std::string& text);

@@ -1,0 +1,39 @@
+// The plot command's picture files: checking that one is complete, joining animations, and
+// putting a plot's pictures into place together.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the parts of a GIF lie: the logical screen, the frames with the extensions between
+// them (after the loop block, when there is one) and the trailer, the last byte.
+struct GifLayout {
+    unsigned width = 0, height = 0;
+    std::size_t frames_begin = 0;
+    std::size_t trailer = 0;
+    int frames = 0;
+    bool frames_have_own_colours = true;  // every frame brings its local colour table
+};
+
+// Walks the blocks of a GIF; false with the reason when it is not a complete one.
+bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& error);
+
+// One animation from pieces of one size whose frames (after the first piece's) carry their own
+// colour tables: the first piece's header and loop block, every piece's frames in order, one
+// trailer. False with the reason, naming the piece by its place (1-based), otherwise.
+bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined,
+                     std::string& error);
+
+// Whether a picture or page is complete, judged by its name's ending: a PNG up to its IEND
+// chunk, a GIF up to its trailer, an SVG up to </svg>, an HTML page up to </html>.
+bool is_complete_file(const std::string& name, const std::string& bytes);
+
+// Puts the files `names` of folder `from` into folder `to` (created when missing), all or none:
+// each is checked to be complete and copied to a temporary in `to`, and only when every copy is
+// whole are they renamed over their names. Then the pictures of an earlier plot that are not
+// among them (fitness.png, fitness.svg, evolution.gif, population_<k>.png) are removed from
+// `to`. A failure leaves `to` as it was (unless a rename fails, which a full disk does not
+// cause) and `error` names the file and the cause, for example "cannot write fitness.png: No
+// space left on device".
+bool publish_files(const std::string& from, const std::string& to,
+                   const std::vector<std::string>& names, std::string& error);

@@ -1,0 +1,78 @@
+// gaminimize-plot-files: the picture files of gaminimize-plot, joined and put into place.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plot_files.h"
+
+namespace {
+
+const char kName[] = "gaminimize-plot-files";
+
+void print_help() {
+    std::cout << "Usage: " << kName << " COMMAND ARGUMENTS\n"
+              << "\n"
+              << "  join-gif OUTPUT PIECE...  joins the animations PIECE (gnuplot's, every frame\n"
+              << "                            with its own colour table) into one, OUTPUT\n"
+              << "  publish FROM TO NAME...   puts the files NAME of folder FROM into folder TO,\n"
+              << "                            all or none, each checked to be complete, copied\n"
+              << "                            to a temporary and renamed into place; then\n"
+              << "                            removes the pictures of an earlier plot in TO that\n"
+              << "                            are not among them\n"
+              << "  -h, --help                this text\n"
+              << "\n"
+              << "Exit status: 0 done, 1 failure (one line naming the file and the cause), 2 bad\n"
+              << "usage.\n"
+              << "\n"
+              << "Example: " << kName << " publish /tmp/work plots/out fitness.png index.html"
+              << std::endl;
+}
+
+int failure(const std::string& message, int status = 1) {
+    std::cerr << kName << ": " << message << (status == 2 ? " (see --help)" : "") << std::endl;
+    return status;
+}
+
+int join_gif(const std::string& output, const std::vector<std::string>& paths) {
+    std::vector<std::string> pieces;
+    for (const std::string& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        if (!file) {
+            return failure("cannot read the animation piece '" + path + "'");
+        }
+        pieces.push_back(content.str());
+    }
+    std::string joined, error;
+    if (!join_gif_pieces(pieces, joined, error)) {
+        return failure("cannot join the animation: " + error);
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << joined;
+    file.close();
+    return file ? 0 : failure("cannot write '" + output + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
+        print_help();
+        return 0;
+    }
+    if (!arguments.empty() && arguments[0] == "join-gif" && arguments.size() >= 3) {
+        return join_gif(arguments[1], {arguments.begin() + 2, arguments.end()});
+    }
+    if (!arguments.empty() && arguments[0] == "publish" && arguments.size() >= 4) {
+        std::string error;
+        return publish_files(arguments[1], arguments[2], {arguments.begin() + 3, arguments.end()},
+                             error)
+                   ? 0
+                   : failure(error);
+    }
+    return failure("a command is needed: join-gif OUTPUT PIECE... or publish FROM TO NAME...", 2);
+}
