@@ -60,9 +60,11 @@ void print_help() {
         << "                       N the members per generation, LEFT the files generation_k\n"
         << "                       with k above G and LAST the highest such k\n"
         << "  check RUN OBJECTIVE  fails with one line naming the first file of the run in the\n"
-        << "                       folder RUN that is not of the run that wrote its avfitness\n"
-        << "                       (another mean fitness or number of members)\n"
-        << "  series RUN OBJECTIVE the fitness picture's table of the run in RUN, one line per\n"
+        << "                       folder RUN (a COPY that snapshot wrote) that is not of the\n"
+        << "                       run that wrote its avfitness (another mean fitness or\n"
+        << "                       number of members)\n"
+        << "  series RUN OBJECTIVE the fitness picture's table of the run in RUN (a COPY that\n"
+        << "                       snapshot wrote), one line per\n"
         << "                       generation: generation, best, best so far, mean, the same\n"
         << "                       three above the known minimum, the floor of the log axis\n"
         << "                       (below every value above the minimum), the known minimum\n"
@@ -292,7 +294,7 @@ int snapshot(const std::string& data, const std::string& copy) {
 int check(const std::string& folder, int objective) {
     RunSnapshot run;
     std::string error;
-    if (!read_run(folder, run, error)) {
+    if (!read_copy(folder, run, error)) {
         return failure(error);
     }
     const std::string foreign = first_foreign_file(objective, run);
@@ -305,7 +307,7 @@ int check(const std::string& folder, int objective) {
 int series(const std::string& folder, int objective) {
     RunSnapshot run;
     std::string error;
-    if (!read_run(folder, run, error)) {
+    if (!read_copy(folder, run, error)) {
         return failure(error);
     }
     int x_gene = 0, y_gene = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "main.h"
 #include "statistics.h"
@@ -21,26 +22,37 @@ int fitness_at(int objective, int x_gene, int y_gene) {
     return target(genes);
 }
 
+namespace {
+
+// The lowest and the highest fitness of the genes a point may stand for.
+void fitness_bounds(int objective, const Point& point, int& low, int& high) {
+    low = high = fitness_at(objective, point.x_genes[0], point.y_genes[0]);
+    for (const int x_gene : point.x_genes) {
+        for (const int y_gene : point.y_genes) {
+            const int fitness = fitness_at(objective, x_gene, y_gene);
+            low = std::min(low, fitness);
+            high = std::max(high, fitness);
+        }
+    }
+}
+
 // The sum and the rounding to six digits never decrease with any fitness, so the printed mean
 // lies between the printed means of the lowest and of the highest fitness each point allows.
-bool mean_possible(int objective, const std::vector<Point>& points, double mean) {
-    std::vector<int> lowest, highest;
-    for (const Point& point : points) {
-        int low = fitness_at(objective, point.x_genes[0], point.y_genes[0]), high = low;
-        for (const int x_gene : point.x_genes) {
-            for (const int y_gene : point.y_genes) {
-                const int fitness = fitness_at(objective, x_gene, y_gene);
-                low = std::min(low, fitness);
-                high = std::max(high, fitness);
-            }
-        }
-        lowest.push_back(low);
-        highest.push_back(high);
-    }
-    const int count = static_cast<int>(points.size());
+bool mean_within(const std::vector<int>& lowest, const std::vector<int>& highest, double mean) {
+    const int count = static_cast<int>(lowest.size());
     const double low_mean = std::atof(as_written(mean_fitness(lowest.data(), count)).c_str());
     const double high_mean = std::atof(as_written(mean_fitness(highest.data(), count)).c_str());
     return low_mean <= mean && mean <= high_mean;
+}
+
+}  // namespace
+
+bool mean_possible(int objective, const std::vector<Point>& points, double mean) {
+    std::vector<int> lowest(points.size()), highest(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        fitness_bounds(objective, points[k], lowest[k], highest[k]);
+    }
+    return mean_within(lowest, highest, mean);
 }
 
 namespace {
@@ -105,20 +117,26 @@ std::string generation_name(std::size_t g) {
     return "generation_" + std::to_string(g);
 }
 
-// The first line of a population text that the program cannot have written (1-based), or 0.
-long first_malformed_line(const std::string& text, std::vector<Point>* points) {
-    std::istringstream stream(text);
-    Point point;
+// Calls visit(line) for every line of the text, without its line end, while visit is true;
+// returns the number of the line that was refused (1-based), or 0.
+template <typename Visit>
+long first_refused_line(std::string_view text, Visit visit) {
     long number = 1;
-    for (std::string line; std::getline(stream, line); ++number) {
-        if (!parse_point(line, point)) {
+    for (std::size_t at = 0; at < text.size(); ++number) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end;
+        if (!visit(text.substr(at, end - at))) {
             return number;
         }
-        if (points != nullptr) {
-            points->push_back(point);
-        }
+        at = end + 1;
     }
     return 0;
+}
+
+long first_malformed_line(std::string_view text) {
+    Point point;
+    return first_refused_line(text,
+                              [&point](std::string_view line) { return parse_point(line, point); });
 }
 
 // The files generation_<k> with k beyond the run's G: the number written as the program does.
@@ -146,7 +164,10 @@ std::vector<std::string> history_lines(const RunSnapshot& run) {
     return lines_of(run.history);
 }
 
-bool read_run(const std::string& folder, RunSnapshot& run, std::string& error) {
+namespace {
+
+bool read_run_files(const std::string& folder, bool check_lines, RunSnapshot& run,
+                    std::string& error) {
     struct stat status;
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         error = "no data folder '" + folder + "'";
@@ -177,7 +198,7 @@ bool read_run(const std::string& folder, RunSnapshot& run, std::string& error) {
                         : "cannot read '" + path + "': " + std::strerror(errno);
             return false;
         }
-        const long bad_line = first_malformed_line(run.populations[g], nullptr);
+        const long bad_line = check_lines ? first_malformed_line(run.populations[g]) : 0;
         if (bad_line != 0) {
             error = "malformed line " + std::to_string(bad_line) + " in '" + path +
                     "' (expected x<TAB>y)";
@@ -190,6 +211,16 @@ bool read_run(const std::string& folder, RunSnapshot& run, std::string& error) {
     }
     note_left_out(folder, static_cast<long>(means.size()), run);
     return true;
+}
+
+}  // namespace
+
+bool read_run(const std::string& folder, RunSnapshot& run, std::string& error) {
+    return read_run_files(folder, true, run, error);
+}
+
+bool read_copy(const std::string& folder, RunSnapshot& run, std::string& error) {
+    return read_run_files(folder, false, run, error);
 }
 
 bool write_run(const RunSnapshot& run, const std::string& folder, std::string& error) {
@@ -212,15 +243,27 @@ bool write_run(const RunSnapshot& run, const std::string& folder, std::string& e
 
 std::string first_foreign_file(int objective, const RunSnapshot& run) {
     const std::vector<std::string> means = lines_of(run.history);
+    std::vector<int> lowest, highest;
+    Point point;
+    const auto bounds = [&](std::string_view line) {
+        if (!parse_point(line, point)) {
+            return false;
+        }
+        lowest.emplace_back();
+        highest.emplace_back();
+        fitness_bounds(objective, point, lowest.back(), highest.back());
+        return true;
+    };
     std::size_t size = 0;
     for (std::size_t g = 0; g < means.size(); ++g) {
-        std::vector<Point> points;
-        if (first_malformed_line(run.populations[g], &points) != 0 || points.empty() ||
-            (g > 0 && points.size() != size) ||
-            !mean_possible(objective, points, std::atof(means[g].c_str()))) {
+        lowest.clear();
+        highest.clear();
+        if (first_refused_line(run.populations[g], bounds) != 0 || lowest.empty() ||
+            (g > 0 && lowest.size() != size) ||
+            !mean_within(lowest, highest, std::atof(means[g].c_str()))) {
             return generation_name(g);
         }
-        size = points.size();
+        size = lowest.size();
     }
     const std::size_t last = means.size();
     if (last > 0 && run.populations[last] != run.populations[last - 1]) {
@@ -233,7 +276,8 @@ std::vector<int> best_of_generations(int objective, const RunSnapshot& run) {
     const std::size_t count = std::max<std::size_t>(1, run.populations.size() - 1);
     std::vector<int> best;
     for (std::size_t g = 0; g < count; ++g) {
-        const std::string line = run.populations[g].substr(0, run.populations[g].find('\n'));
+        const std::string_view text = run.populations[g];
+        const std::string_view line = text.substr(0, text.find('\n'));
         Point point;
         if (!parse_point(line, point)) {
             return {};

@@ -28,6 +28,9 @@ struct RunSnapshot {
 // returns false and says what and where, naming the file as folder + "/" + name.
 bool read_run(const std::string& folder, RunSnapshot& run, std::string& error);
 
+// Reads a copy that write_run made, without checking its lines again.
+bool read_copy(const std::string& folder, RunSnapshot& run, std::string& error);
+
 // Writes the files of the snapshot into `folder` under their own names.
 bool write_run(const RunSnapshot& run, const std::string& folder, std::string& error);
 

@@ -45,16 +45,14 @@ if (objective == 2) {
     set cblabel "fitness"
 }
 
-# The animation draws every other grid point: its pixels are coarser, and it has many frames.
-# Points are drawn large enough to see one alone, with a white rim on dark colours.
+# Points are drawn large enough to see one alone (about five pixels across). The animation
+# draws every other grid point: its pixels are coarser, and it has many frames.
 if (ARG4 eq "png") {
     eval picture_png(700, 720)
-    point_size = 0.9
     grid_step = 1
 } else {
     picture_font = ",9"
     eval picture_gif(600, 620, 20)
-    point_size = 0.9
     grid_step = 2
 }
 set output work . "/" . ARG5
@@ -78,9 +76,7 @@ do for [at = 1:words(frames):3] {
              linecolor rgb "black" title "known minimum", \
          work . "/minima.dat" using 1:2 with points pointtype 6 pointsize 3.5 linewidth 1.5 \
              linecolor rgb "white" notitle, \
-         population using 1:2 with points pointtype 7 pointsize point_size * 1.5 \
-             linecolor rgb "white" notitle, \
-         population using 1:2 with points pointtype 7 pointsize point_size \
+         population using 1:2 with points pointtype 7 pointsize 0.9 \
              linecolor rgb "black" title "population"
 }
 unset output
