@@ -324,3 +324,23 @@ TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheFloorBelowAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GenesWrittenAsTest, EveryCoordinateReadsBackAsItsGenes) {
+    std::vector<int> genes;
+    for (int gene = 0; gene < kGeneCount; gene += gene < 999000 ? 1 : 7) {
+        const std::string text = stream_text(gene / 10000.0);
+        genes_written_as(text, genes);
+        ASSERT_FALSE(genes.empty()) << text;
+        ASSERT_TRUE(std::find(genes.begin(), genes.end(), gene) != genes.end()) << text;
+        ASSERT_TRUE(gene >= 1000000 || genes.size() == 1) << text;
+    }
+    for (const char* text : {"", "05", "1.50", "1.", ".5", "1.00001", "+1", "1e1", "1 ", "a",
+                             "100.0005", "104.859", "-0"}) {
+        genes_written_as(text, genes);
+        EXPECT_TRUE(genes.empty()) << text;
+    }
+}
+
+}  // namespace
