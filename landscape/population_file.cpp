@@ -52,11 +52,17 @@ long exact_gene(std::string_view text) {
     return gene;
 }
 
+bool is_written_as(long gene, std::string_view text) {
+    char written[kNumberLength];
+    const char* end = format_number(written, gene / kScale);
+    return std::string_view(written, static_cast<std::size_t>(end - written)) == text;
+}
+
 }  // namespace
 
-// Below 100 the text is exact, so only one gene can match, read from its digits; from 100 on
-// six significant digits leave three decimals, which put every matching gene within 5 of the
-// nearest one.
+// Below 100 the text is exact, so only one gene can match, read from its digits. From 100 on
+// six significant digits leave three decimals: thousandths t stand for the genes 10t - 4 to
+// 10t + 4, and for 10t - 5 and 10t + 5 where those round to t.
 void genes_written_as(std::string_view text, std::vector<int>& genes) {
     genes.clear();
     const std::size_t point = text.find('.');
@@ -71,12 +77,13 @@ void genes_written_as(std::string_view text, std::vector<int>& genes) {
     if (!read_coordinate(text, value)) {
         return;
     }
-    const long nearest = std::lround(value * kScale);
-    for (long gene = std::max(0L, nearest - 10);
-         gene <= std::min<long>(kGeneCount - 1, nearest + 10); ++gene) {
-        char written[kNumberLength];
-        const char* end = format_number(written, gene / kScale);
-        if (std::string_view(written, static_cast<std::size_t>(end - written)) == text) {
+    const long middle = 10 * std::lround(value * 1000);
+    if (!is_written_as(middle, text)) {
+        return;
+    }
+    for (long gene = std::max(0L, middle - 5); gene <= std::min<long>(kGeneCount - 1, middle + 5);
+         ++gene) {
+        if (std::labs(gene - middle) < 5 || is_written_as(gene, text)) {
             genes.push_back(static_cast<int>(gene));
         }
     }

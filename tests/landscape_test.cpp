@@ -329,7 +329,7 @@ namespace {
 
 TEST(GenesWrittenAsTest, EveryCoordinateReadsBackAsItsGenes) {
     std::vector<int> genes;
-    for (int gene = 0; gene < kGeneCount; gene += gene < 999000 ? 1 : 7) {
+    for (int gene = 0; gene < kGeneCount; ++gene) {
         const std::string text = stream_text(gene / 10000.0);
         genes_written_as(text, genes);
         ASSERT_FALSE(genes.empty()) << text;
