@@ -235,14 +235,21 @@ TEST(LandscapeThinTest, KeepsTheFirstPointOfEachSquare) {
 }
 
 TEST(LandscapeUsageTest, BadUsageExitsWithTwo) {
-    for (const char* arguments :
-         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
-          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
-          "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
+    const auto expect_usage_error = [](const std::string& arguments) {
         const std::string command =
             std::string(LANDSCAPE_PATH) + " " + arguments + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
+    };
+    for (const char* arguments :
+         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
+          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
+          "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
+        expect_usage_error(arguments);
+    }
+    for (const char* arguments : {"snapshot /tmp", "snapshot /tmp /tmp /tmp", "check /tmp",
+                                  "check /tmp 3", "series /tmp x"}) {
+        expect_usage_error(arguments);
     }
 }
 }  // namespace
