@@ -225,6 +225,11 @@ bool is_complete_file(const std::string& name, const std::string& bytes) {
 bool publish_files(const std::string& from, const std::string& to,
                    const std::vector<std::string>& names, std::string& error) {
     std::error_code failure;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(to, failure)) &&
+        !std::filesystem::exists(to, failure)) {
+        error = "cannot create the folder '" + to + "': a symbolic link to nothing";
+        return false;
+    }
     std::filesystem::create_directories(to, failure);
     if (failure || !std::filesystem::is_directory(to)) {
         error = "cannot create the folder '" + to +

@@ -447,6 +447,14 @@ TEST_F(PlotTest, FolderNamesAreUsedExactlyAsGiven) {
         EXPECT_EQ(list_directory(directory_ + "/" + name), plot_files(2, 1));
         EXPECT_TRUE(list_directory(directory_ + "/other").empty());
     }
+    // A link to nothing is refused rather than followed into a folder made for it.
+    std::filesystem::create_symlink(directory_ + "/nowhere", directory_ + "/dangling");
+    const ProgramRun dangling = plot({"--out", "dangling"});
+    EXPECT_EQ(dangling.exit_status, 1);
+    EXPECT_EQ(dangling.err, "gaminimize-plot: cannot create the folder '" + directory_ +
+                                "/dangling': a symbolic link to nothing\n");
+    EXPECT_FALSE(path_exists(directory_ + "/nowhere"));
+
     // A data folder whose name ends in a line end, beside one of another run without it.
     std::filesystem::rename(data_, directory_ + "/data\n");
     std::filesystem::create_directories(data_);
