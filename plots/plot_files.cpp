@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,26 @@ void remove_all(const std::vector<std::string>& paths) {
 }
 
 }  // namespace
+
+DrawnGenerations drawn_generations(long generations, long cap) {
+    DrawnGenerations drawn;
+    if (generations == 0) {
+        return {{0}, {0}};
+    }
+    for (const long k : {1L, (generations + 1) / 2, generations}) {
+        if (drawn.snapshots.empty() || drawn.snapshots.back() != k) {
+            drawn.snapshots.push_back(k);
+        }
+    }
+    const long count = std::min(generations, cap);
+    for (long i = 0; i < count; ++i) {
+        // i (G - 1) / (cap - 1) rounded, counted from generation 1.
+        drawn.frames.push_back(generations <= cap
+                                   ? i + 1
+                                   : 1 + (2 * i * (generations - 1) + cap - 1) / (2 * (cap - 1)));
+    }
+    return drawn;
+}
 
 bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& error) {
     try {

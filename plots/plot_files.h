@@ -1,9 +1,18 @@
-// The plot command's picture files: checking that one is complete, joining animations, and
-// putting a plot's pictures into place together.
+// The plot command's picture files: which generations they show, checking that one is
+// complete, joining animations, and putting a plot's pictures into place together.
 #pragma once
 
 #include <string>
 #include <vector>
+
+// The generations a plot shows, k standing for the population after generation k (0: the
+// initial population, when no generation was run): the first, a middle and the last as
+// pictures, each once, and up to `cap` (at least 2) evenly spaced ones in the animation,
+// the first and the last always among them.
+struct DrawnGenerations {
+    std::vector<long> snapshots, frames;
+};
+DrawnGenerations drawn_generations(long generations, long cap);
 
 // Where the parts of a GIF lie: the logical screen, the frames with the extensions between
 // them (after the loop block, when there is one) and the trailer, the last byte.

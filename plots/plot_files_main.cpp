@@ -1,4 +1,5 @@
-// gaminimize-plot-files: the picture files of gaminimize-plot, joined and put into place.
+// gaminimize-plot-files: the picture files of gaminimize-plot: which generations they show,
+// the animation joined, all put into place.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,27 +13,57 @@ namespace {
 const char kName[] = "gaminimize-plot-files";
 
 void print_help() {
-    std::cout << "Usage: " << kName << " COMMAND ARGUMENTS\n"
-              << "\n"
-              << "  join-gif OUTPUT PIECE...  joins the animations PIECE (gnuplot's, every frame\n"
-              << "                            with its own colour table) into one, OUTPUT\n"
-              << "  publish FROM TO NAME...   puts the files NAME of folder FROM into folder TO,\n"
-              << "                            all or none, each checked to be complete, copied\n"
-              << "                            to a temporary and renamed into place; then\n"
-              << "                            removes the pictures of an earlier plot in TO that\n"
-              << "                            are not among them\n"
-              << "  -h, --help                this text\n"
-              << "\n"
-              << "Exit status: 0 done, 1 failure (one line naming the file and the cause), 2 bad\n"
-              << "usage.\n"
-              << "\n"
-              << "Example: " << kName << " publish /tmp/work plots/out fitness.png index.html"
-              << std::endl;
+    std::cout
+        << "Usage: " << kName << " COMMAND ARGUMENTS\n"
+        << "\n"
+        << "  generations G CAP         the generations drawn of a run of G: a line with the\n"
+        << "                            pictures' (the first, a middle, the last) and a\n"
+        << "                            line with the animation's, at most CAP (2 or more)\n"
+        << "  join-gif OUTPUT PIECE...  joins the animations PIECE (gnuplot's, every frame\n"
+        << "                            with its own colour table) into one, OUTPUT\n"
+        << "  publish FROM TO NAME...   puts the files NAME of folder FROM into folder TO,\n"
+        << "                            all or none, each checked to be complete, copied\n"
+        << "                            to a temporary and renamed into place; then\n"
+        << "                            removes the pictures of an earlier plot in TO that\n"
+        << "                            are not among them\n"
+        << "  -h, --help                this text\n"
+        << "\n"
+        << "Exit status: 0 done, 1 failure (one line naming the file and the cause), 2 bad\n"
+        << "usage.\n"
+        << "\n"
+        << "Example: " << kName << " publish /tmp/work plots/out fitness.png index.html"
+        << std::endl;
 }
 
 int failure(const std::string& message, int status = 1) {
     std::cerr << kName << ": " << message << (status == 2 ? " (see --help)" : "") << std::endl;
     return status;
+}
+
+// A whole number from 0 to 2147483647.
+bool parse_count(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stol(text);
+    return value <= 2147483647L;
+}
+
+int print_generations(const std::string& generations_text, const std::string& cap_text) {
+    long generations = 0, cap = 0;
+    if (!parse_count(generations_text, generations) || !parse_count(cap_text, cap) || cap < 2) {
+        return failure("generations needs G, a whole number, and CAP, one of at least 2", 2);
+    }
+    const DrawnGenerations drawn = drawn_generations(generations, cap);
+    for (const auto* list : {&drawn.snapshots, &drawn.frames}) {
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            std::cout << (k > 0 ? " " : "") << (*list)[k];
+        }
+        std::cout << '\n';
+    }
+    std::cout << std::flush;
+    return 0;
 }
 
 int join_gif(const std::string& output, const std::vector<std::string>& paths) {
@@ -64,6 +95,9 @@ int main(int argc, char** argv) {
         print_help();
         return 0;
     }
+    if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 3) {
+        return print_generations(arguments[1], arguments[2]);
+    }
     if (!arguments.empty() && arguments[0] == "join-gif" && arguments.size() >= 3) {
         return join_gif(arguments[1], {arguments.begin() + 2, arguments.end()});
     }
@@ -74,5 +108,8 @@ int main(int argc, char** argv) {
                    ? 0
                    : failure(error);
     }
-    return failure("a command is needed: join-gif OUTPUT PIECE... or publish FROM TO NAME...", 2);
+    return failure(
+        "a command is needed: generations G CAP, join-gif OUTPUT PIECE... or publish FROM TO "
+        "NAME...",
+        2);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,38 @@ TEST(BestSoFarTest, TheFirstOfTheLowestUpToEachGeneration) {
     EXPECT_EQ(best_so_far_indices({3}), Indices{0});
     EXPECT_EQ(best_so_far_indices({3, 4, 2, 2, 5, 1}), (Indices{0, 0, 2, 2, 2, 5}));
     EXPECT_EQ(best_so_far_indices({-1, -1, -0.5}), (Indices{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawnGenerationsTest, FirstMiddleLastAndEvenlySpacedFrames) {
+    using List = std::vector<long>;
+    struct Case {
+        long generations, cap;
+        List snapshots, frames;
+    };
+    const Case cases[] = {
+        {0, 100, {0}, {0}},
+        {1, 100, {1}, {1}},
+        {2, 100, {1, 2}, {1, 2}},
+        {4, 100, {1, 2, 4}, {1, 2, 3, 4}},
+        {10, 4, {1, 5, 10}, {1, 4, 7, 10}},
+        {150, 7, {1, 75, 150}, {1, 26, 51, 76, 100, 125, 150}},
+        {2147483647, 2, {1, 1073741824, 2147483647}, {1, 2147483647}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generations);
+        const DrawnGenerations drawn = drawn_generations(c.generations, c.cap);
+        EXPECT_EQ(drawn.snapshots, c.snapshots);
+        EXPECT_EQ(drawn.frames, c.frames);
+    }
+    const DrawnGenerations many = drawn_generations(150, 100);
+    ASSERT_EQ(many.frames.size(), 100u);
+    EXPECT_EQ(many.frames.front(), 1);
+    EXPECT_EQ(many.frames.back(), 150);
+    EXPECT_TRUE(std::is_sorted(many.frames.begin(), many.frames.end()));
 }
 
 }  // namespace
