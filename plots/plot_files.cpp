@@ -127,7 +127,7 @@ void remove_all(const std::vector<std::string>& paths) {
 DrawnGenerations drawn_generations(long generations, long cap) {
     DrawnGenerations drawn;
     if (generations == 0) {
-        return {{0}, {0}};
+        return {{0}, {0}, {0}};
     }
     for (const long k : {1L, (generations + 1) / 2, generations}) {
         if (drawn.snapshots.empty() || drawn.snapshots.back() != k) {
@@ -141,7 +141,78 @@ DrawnGenerations drawn_generations(long generations, long cap) {
                                    ? i + 1
                                    : 1 + (2 * i * (generations - 1) + cap - 1) / (2 * (cap - 1)));
     }
+    for (const auto* list : {&drawn.snapshots, &drawn.frames}) {
+        for (const long k : *list) {
+            drawn.files.push_back(k > 0 ? k - 1 : 0);
+        }
+    }
+    std::sort(drawn.files.begin(), drawn.files.end());
+    drawn.files.erase(std::unique(drawn.files.begin(), drawn.files.end()), drawn.files.end());
     return drawn;
+}
+
+ObjectiveChoice choose_objective(long generations,
+                                 const std::vector<std::pair<int, std::string>>& found,
+                                 int objective_option, const std::string& program_option) {
+    ObjectiveChoice choice;
+    const std::string program_used = program_option.empty() ? "gaminimize" : program_option;
+    std::set<int> objectives;
+    for (const auto& [objective, program] : found) {
+        objectives.insert(objective);
+    }
+    if (objectives.size() == 1) {
+        choice.found_objective = *objectives.begin();
+        if (choice.found_objective != 2) {
+            choice.notes.push_back("found objective " + std::to_string(choice.found_objective) +
+                                   " in the data (both programs evaluate it alike)");
+        } else if (found.size() == 1) {
+            choice.found_program = found[0].second;
+            choice.notes.push_back("found objective 2 of " + choice.found_program + " in the data");
+        } else {
+            choice.notes.push_back(
+                "found objective 2 in the data, but it cannot tell gaminimize from "
+                "gaminimize_asym; using " +
+                program_used);
+        }
+    } else {
+        std::string why;
+        if (generations == 0) {
+            why = "no generation was run";
+        } else if (objectives.empty()) {
+            why = "no objective gives the mean of generation 1";
+        } else {
+            why = "objectives";
+            const char* separator = " ";
+            for (const int objective : objectives) {
+                why += separator + std::to_string(objective);
+                separator = " and ";
+            }
+            why += " fit alike";
+        }
+        choice.notes.push_back(
+            "the data cannot tell the objective (" + why + "); using objective " +
+            std::to_string(objective_option < 0 ? 0 : objective_option) + " of " + program_used);
+    }
+    if (objective_option >= 0 && choice.found_objective >= 0 &&
+        objective_option != choice.found_objective) {
+        choice.notes.push_back("warning: --objective " + std::to_string(objective_option) +
+                               " contradicts the data, which objective " +
+                               std::to_string(choice.found_objective) +
+                               " made; drawing objective " + std::to_string(objective_option));
+    }
+    choice.objective = objective_option >= 0         ? objective_option
+                       : choice.found_objective >= 0 ? choice.found_objective
+                                                     : 0;
+    if (!program_option.empty() && !choice.found_program.empty() && choice.objective == 2 &&
+        program_option != choice.found_program) {
+        choice.notes.push_back("warning: --build " + program_option +
+                               " contradicts the data, which " + choice.found_program +
+                               " made; drawing " + program_option);
+    }
+    choice.program = !program_option.empty()         ? program_option
+                     : !choice.found_program.empty() ? choice.found_program
+                                                     : "gaminimize";
+    return choice;
 }
 
 bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& error) {

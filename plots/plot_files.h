@@ -3,16 +3,34 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The generations a plot shows, k standing for the population after generation k (0: the
 // initial population, when no generation was run): the first, a middle and the last as
 // pictures, each once, and up to `cap` (at least 2) evenly spaced ones in the animation,
-// the first and the last always among them.
+// the first and the last always among them; and the population files these are, ascending
+// (generation_<k-1>, or generation_0 for k = 0).
 struct DrawnGenerations {
-    std::vector<long> snapshots, frames;
+    std::vector<long> snapshots, frames, files;
 };
 DrawnGenerations drawn_generations(long generations, long cap);
+
+// What a plot draws under, and what it tells about it.
+struct ObjectiveChoice {
+    int objective = 0;
+    std::string program = "gaminimize";
+    int found_objective = -1;   // -1 where the data cannot tell
+    std::string found_program;  // "" where the data cannot tell, or need not (objectives 0, 1)
+    std::vector<std::string> notes;
+};
+
+// The choice from `found`, the objectives and programs (gaminimize or gaminimize_asym) under
+// which avfitness line 1 is the mean fitness of generation_0, and from the options (-1 and ""
+// when not given), which win over the data with a warning where they contradict it.
+ObjectiveChoice choose_objective(long generations,
+                                 const std::vector<std::pair<int, std::string>>& found,
+                                 int objective_option, const std::string& program_option);
 
 // Where the parts of a GIF lie: the logical screen, the frames with the extensions between
 // them (after the loop block, when there is one) and the trailer, the last byte.

@@ -1,5 +1,6 @@
 // gaminimize-plot-files: the picture files of gaminimize-plot: which generations they show,
 // the animation joined, all put into place.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -56,11 +57,43 @@ int print_generations(const std::string& generations_text, const std::string& ca
         return failure("generations needs G, a whole number, and CAP, one of at least 2", 2);
     }
     const DrawnGenerations drawn = drawn_generations(generations, cap);
-    for (const auto* list : {&drawn.snapshots, &drawn.frames}) {
+    for (const auto* list : {&drawn.snapshots, &drawn.frames, &drawn.files}) {
         for (std::size_t k = 0; k < list->size(); ++k) {
             std::cout << (k > 0 ? " " : "") << (*list)[k];
         }
         std::cout << '\n';
+    }
+    std::cout << std::flush;
+    return 0;
+}
+
+int print_choice(const std::vector<std::string>& arguments) {
+    const std::string& objective_text = arguments[2];
+    const std::string& program = arguments[3];
+    long generations = 0;
+    if (!parse_count(arguments[1], generations) ||
+        (objective_text != "" && objective_text != "0" && objective_text != "1" &&
+         objective_text != "2") ||
+        (program != "" && program != "gaminimize" && program != "gaminimize_asym")) {
+        return failure("choose needs G, an OBJECTIVE 0, 1, 2 or \"\" and a PROGRAM", 2);
+    }
+    std::vector<std::pair<int, std::string>> found;
+    for (std::size_t k = 4; k < arguments.size(); ++k) {
+        const std::string& pair = arguments[k];
+        const std::string found_program = pair.substr(std::min<std::size_t>(2, pair.size()));
+        if (pair.size() < 3 || pair[0] < '0' || pair[0] > '2' || pair[1] != ':' ||
+            (found_program != "gaminimize" && found_program != "gaminimize_asym")) {
+            return failure("choose needs FOUND pairs OBJECTIVE:PROGRAM, not '" + pair + "'", 2);
+        }
+        found.emplace_back(pair[0] - '0', found_program);
+    }
+    const ObjectiveChoice choice = choose_objective(
+        generations, found, objective_text.empty() ? -1 : objective_text[0] - '0', program);
+    std::cout << choice.objective << ' ' << choice.program << ' '
+              << (choice.found_objective < 0 ? "-" : std::to_string(choice.found_objective)) << ' '
+              << (choice.found_program.empty() ? "-" : choice.found_program) << '\n';
+    for (const std::string& note : choice.notes) {
+        std::cout << note << '\n';
     }
     std::cout << std::flush;
     return 0;
@@ -98,6 +131,9 @@ int main(int argc, char** argv) {
     if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 3) {
         return print_generations(arguments[1], arguments[2]);
     }
+    if (!arguments.empty() && arguments[0] == "choose" && arguments.size() >= 4) {
+        return print_choice(arguments);
+    }
     if (!arguments.empty() && arguments[0] == "join-gif" && arguments.size() >= 3) {
         return join_gif(arguments[1], {arguments.begin() + 2, arguments.end()});
     }
@@ -109,7 +145,7 @@ int main(int argc, char** argv) {
                    : failure(error);
     }
     return failure(
-        "a command is needed: generations G CAP, join-gif OUTPUT PIECE... or publish FROM TO "
-        "NAME...",
+        "a command is needed: generations G CAP, choose G OBJECTIVE PROGRAM FOUND..., join-gif "
+        "OUTPUT PIECE... or publish FROM TO NAME...",
         2);
 }

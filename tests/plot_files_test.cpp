@@ -180,11 +180,71 @@ TEST(DrawnGenerationsTest, FirstMiddleLastAndEvenlySpacedFrames) {
         EXPECT_EQ(drawn.snapshots, c.snapshots);
         EXPECT_EQ(drawn.frames, c.frames);
     }
+    EXPECT_EQ(drawn_generations(10, 4).files, (List{0, 3, 4, 6, 9}));
+    EXPECT_EQ(drawn_generations(0, 4).files, List{0});
     const DrawnGenerations many = drawn_generations(150, 100);
     ASSERT_EQ(many.frames.size(), 100u);
     EXPECT_EQ(many.frames.front(), 1);
     EXPECT_EQ(many.frames.back(), 150);
     EXPECT_TRUE(std::is_sorted(many.frames.begin(), many.frames.end()));
+}
+
+// The choice as one text: "OBJECTIVE PROGRAM FOUND_OBJECTIVE FOUND_PROGRAM", then the notes.
+std::string summary(const ObjectiveChoice& choice) {
+    std::string text = std::to_string(choice.objective) + " " + choice.program + " " +
+                       std::to_string(choice.found_objective) + " " +
+                       (choice.found_program.empty() ? "-" : choice.found_program);
+    for (const std::string& note : choice.notes) {
+        text += "\n" + note;
+    }
+    return text;
+}
+
+TEST(ObjectiveChoiceTest, TheDataUnlessTheOptionsSayOtherwise) {
+    using Found = std::vector<std::pair<int, std::string>>;
+    const Found none;
+    const Found both_zero = {{0, "gaminimize"}, {0, "gaminimize_asym"}};
+    const Found two_asym = {{2, "gaminimize_asym"}};
+    const Found two_both = {{2, "gaminimize"}, {2, "gaminimize_asym"}};
+    const Found zero_one = {{0, "gaminimize"}, {1, "gaminimize"}, {0, "gaminimize_asym"}};
+    struct Case {
+        long generations;
+        Found found;
+        int objective_option;
+        std::string program_option;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {5, both_zero, -1, "",
+         "0 gaminimize 0 -\nfound objective 0 in the data (both programs evaluate it alike)"},
+        {5, two_asym, -1, "",
+         "2 gaminimize_asym 2 gaminimize_asym\nfound objective 2 of gaminimize_asym in the data"},
+        {5, two_both, -1, "gaminimize_asym",
+         "2 gaminimize_asym 2 -\nfound objective 2 in the data, but it cannot tell gaminimize "
+         "from gaminimize_asym; using gaminimize_asym"},
+        {0, none, 1, "",
+         "1 gaminimize -1 -\nthe data cannot tell the objective (no generation was run); using "
+         "objective 1 of gaminimize"},
+        {5, none, -1, "",
+         "0 gaminimize -1 -\nthe data cannot tell the objective (no objective gives the mean of "
+         "generation 1); using objective 0 of gaminimize"},
+        {5, zero_one, -1, "",
+         "0 gaminimize -1 -\nthe data cannot tell the objective (objectives 0 and 1 fit alike); "
+         "using objective 0 of gaminimize"},
+        {5, two_asym, 1, "",
+         "1 gaminimize_asym 2 gaminimize_asym\nfound objective 2 of gaminimize_asym in the "
+         "data\nwarning: --objective 1 contradicts the data, which objective 2 made; drawing "
+         "objective 1"},
+        {5, two_asym, -1, "gaminimize",
+         "2 gaminimize 2 gaminimize_asym\nfound objective 2 of gaminimize_asym in the "
+         "data\nwarning: --build gaminimize contradicts the data, which gaminimize_asym made; "
+         "drawing gaminimize"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            summary(choose_objective(c.generations, c.found, c.objective_option, c.program_option)),
+            c.chosen);
+    }
 }
 
 }  // namespace
