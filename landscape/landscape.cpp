@@ -2,6 +2,7 @@
 // formulas, linked from the program's own driver (one helper per program, since the programs
 // differ in a constant of objective 2).
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -264,7 +265,9 @@ int thin_file(int cells, const std::string& folder, const std::string& path,
                        "' (expected x<TAB>y)");
     }
     out.close();
-    return in.bad() || !out ? failure("cannot copy '" + path + "' to '" + copy + "'") : 0;
+    return in.bad() || !out
+               ? failure("cannot copy '" + path + "' to '" + copy + "': " + std::strerror(errno))
+               : 0;
 }
 
 int thin(int cells, const std::string& folder, char** paths, int count) {
@@ -342,13 +345,7 @@ int objective_command(const std::string& command, int argc, char** argv) {
     }
     return 0;
 }
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 0) {
-        const char* slash = std::strrchr(argv[0], '/');
-        program_name = slash ? slash + 1 : argv[0];
-    }
+int run_command(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         print_help();
         return 0;
@@ -385,4 +382,18 @@ int main(int argc, char** argv) {
         return thin(cells, argv[3], argv + 4, argc - 4);
     }
     return usage_error("unknown command '" + command + "', allowed are " + allowed);
+}
+}  // namespace
+
+// Answers that could not be written whole (a full disk) fail, rather than leave half a file.
+int main(int argc, char** argv) {
+    if (argc > 0) {
+        const char* slash = std::strrchr(argv[0], '/');
+        program_name = slash ? slash + 1 : argv[0];
+    }
+    const int status = run_command(argc, argv);
+    if (status == 0 && !(std::cout << std::flush)) {
+        return failure(std::string("cannot write the standard output: ") + std::strerror(errno));
+    }
+    return status;
 }

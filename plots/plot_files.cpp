@@ -102,13 +102,6 @@ std::string write_temporary(const std::string& folder, const std::string& name,
     return temporary;
 }
 
-// gnuplot says nothing when its output cannot be written whole; a full disk is the usual cause.
-bool has_little_space(const std::string& folder) {
-    struct statvfs space;
-    return statvfs(folder.c_str(), &space) == 0 &&
-           static_cast<double>(space.f_bavail) * space.f_frsize < 1 << 20;
-}
-
 // A picture name that an earlier plot wrote.
 bool is_plot_picture(const std::string& name) {
     static const std::regex pattern(
@@ -294,6 +287,12 @@ bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined
     }
     joined += '\x3B';
     return true;
+}
+
+bool has_little_space(const std::string& folder) {
+    struct statvfs space;
+    return statvfs(folder.c_str(), &space) == 0 &&
+           static_cast<double>(space.f_bavail) * space.f_frsize < 1 << 20;
 }
 
 bool is_complete_file(const std::string& name, const std::string& bytes) {

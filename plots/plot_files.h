@@ -51,6 +51,10 @@ bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& e
 bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined,
                      std::string& error);
 
+// Whether the disk of the folder has less than a megabyte left: gnuplot says nothing when it
+// cannot write a file whole, and a full disk is the usual cause.
+bool has_little_space(const std::string& folder);
+
 // Whether a picture or page is complete, judged by its name's ending: a PNG up to its IEND
 // chunk, a GIF up to its trailer, an SVG up to </svg>, an HTML page up to </html>.
 bool is_complete_file(const std::string& name, const std::string& bytes);

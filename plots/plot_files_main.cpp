@@ -1,6 +1,8 @@
 // gaminimize-plot-files: the picture files of gaminimize-plot: which generations they show,
 // the animation joined, all put into place.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -112,12 +114,16 @@ int join_gif(const std::string& output, const std::vector<std::string>& paths) {
     }
     std::string joined, error;
     if (!join_gif_pieces(pieces, joined, error)) {
-        return failure("cannot join the animation: " + error);
+        // gnuplot says nothing when it cannot write a piece whole; a full disk is the cause.
+        return failure(has_little_space(output.substr(0, output.find_last_of('/') + 1) + ".")
+                           ? "cannot write the animation: No space left on device (in " +
+                                 output.substr(0, output.find_last_of('/')) + ")"
+                           : "cannot join the animation: " + error);
     }
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
     file << joined;
     file.close();
-    return file ? 0 : failure("cannot write '" + output + "'");
+    return file ? 0 : failure("cannot write '" + output + "': " + std::strerror(errno));
 }
 
 }  // namespace

@@ -522,6 +522,16 @@ TEST_F(PlotTest, AFullDiskKeepsTheEarlierPicturesAndSaysSo) {
         << plotted.err;
     EXPECT_EQ(pictures_in(out), earlier);  // nothing replaced, no temporary left
     EXPECT_EQ(read_file(out + "/index.html"), earlier_page);
+
+    // The disk of the temporary folder full: whatever step meets it, it is named.
+    const ProgramRun working = plot({"--out", out_}, {"TMPDIR=" + directory_ + "/disk"});
+    EXPECT_EQ(working.exit_status, 1);
+    EXPECT_TRUE(std::regex_match(
+        working.err, std::regex("gaminimize-plot: cannot write [^\n]*: No space left on device"
+                                "[^\n]*\n")))
+        << working.err;
+    EXPECT_FALSE(path_exists(out_));
+    EXPECT_EQ(list_directory(directory_ + "/disk"), (std::vector<std::string>{"filler", "out"}));
 }
 
 }  // namespace
