@@ -189,14 +189,17 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
         }
         RunOutcome outcome;
         outcome.evaluations_used = setting.generations * per_generation;
+        std::vector<double> bests;
+        for (int g = 0; g < setting.generations; ++g) {
+            bests.push_back(lines[g].best_value);
+        }
+        const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         double best_so_far = 0;
         std::string_view best_so_far_text;
         for (int g = 0; g < setting.generations; ++g) {
             const GenerationLine& line = lines[g];
-            if (g == 0 || line.best_value < best_so_far) {
-                best_so_far = line.best_value;
-                best_so_far_text = line.best;
-            }
+            best_so_far = lines[so_far[g]].best_value;
+            best_so_far_text = lines[so_far[g]].best;
             const long long evaluations = (g + 1) * per_generation;
             if (!outcome.succeeded && reaches_target(best_so_far, setting.known, study.target)) {
                 outcome.succeeded = true;
