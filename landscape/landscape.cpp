@@ -2,6 +2,7 @@
 // formulas, linked from the program's own driver (one helper per program, since the programs
 // differ in a constant of objective 2).
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "main.h"
 #include "population_file.h"
+#include "run_files.h"
 
 namespace {
 const char* program_name = "landscape";
@@ -52,6 +54,21 @@ void print_help() {
         << "                       copies each population FILE into FOLDER under its own name,\n"
         << "                       keeping only the first point in each square of side\n"
         << "                       1/CELLS (CELLS 1 to 20): the same picture, fewer points\n"
+        << "  snapshot DATA COPY   reads the run in the folder DATA (avfitness and\n"
+        << "                       generation_0 to generation_G, G the lines of avfitness),\n"
+        << "                       each file once, checks every line and writes the files\n"
+        << "                       read into the folder COPY; prints G<TAB>N<TAB>LEFT<TAB>LAST:\n"
+        << "                       N the members per generation, LEFT the files generation_k\n"
+        << "                       with k above G and LAST the highest such k\n"
+        << "  check RUN OBJECTIVE  fails with one line naming the first file of the run in the\n"
+        << "                       folder RUN (a COPY that snapshot wrote) that is not of the\n"
+        << "                       run that wrote its avfitness (another mean fitness or\n"
+        << "                       number of members)\n"
+        << "  series RUN OBJECTIVE the fitness picture's table of the run in RUN (a COPY that\n"
+        << "                       snapshot wrote), one line per generation: generation,\n"
+        << "                       best, best so far, mean, the same three above the known\n"
+        << "                       minimum, the floor of the log axis (below every value\n"
+        << "                       above the minimum), the known minimum\n"
         << "  -h, --help           this text\n"
         << "\n"
         << "Example: " << program_name << " identify plots/data/generation_0 \"$(head -n 1 "
@@ -73,12 +90,6 @@ bool parse_count(const char* text, int lowest, int highest, int& count) {
     }
     count = std::atoi(text);
     return count >= lowest && count <= highest;
-}
-
-int fitness_at(int objective, int x_gene, int y_gene) {
-    welche_funktion = objective;
-    int genes[2] = {x_gene, y_gene};
-    return target(genes);
 }
 
 // The lowest gene at which term(objective, gene / 10000) is smallest.
@@ -168,14 +179,6 @@ void print_grid(int objective, int size) {
     std::cout << std::flush;
 }
 
-// The candidate gene nearest to the written value.
-int nearest_gene(const std::vector<int>& genes, const std::string& text) {
-    const double wanted = std::atof(text.c_str()) * kScale;
-    return *std::min_element(genes.begin(), genes.end(), [wanted](int a, int b) {
-        return std::fabs(a - wanted) < std::fabs(b - wanted);
-    });
-}
-
 int evaluate_points(int objective) {
     std::string line;
     Point point;
@@ -191,28 +194,6 @@ int evaluate_points(int objective) {
     }
     std::cout << std::flush;
     return 0;
-}
-
-// The sum and the rounding to six digits never decrease with any fitness, so the printed mean
-// lies between the printed means of the lowest and of the highest fitness each point allows.
-bool mean_possible(int objective, const std::vector<Point>& points, double mean) {
-    std::vector<int> lowest, highest;
-    for (const Point& point : points) {
-        int low = fitness_at(objective, point.x_genes[0], point.y_genes[0]), high = low;
-        for (const int x_gene : point.x_genes) {
-            for (const int y_gene : point.y_genes) {
-                const int fitness = fitness_at(objective, x_gene, y_gene);
-                low = std::min(low, fitness);
-                high = std::max(high, fitness);
-            }
-        }
-        lowest.push_back(low);
-        highest.push_back(high);
-    }
-    const int count = static_cast<int>(points.size());
-    const double low_mean = std::atof(as_written(mean_fitness(lowest.data(), count)).c_str());
-    const double high_mean = std::atof(as_written(mean_fitness(highest.data(), count)).c_str());
-    return low_mean <= mean && mean <= high_mean;
 }
 
 int identify(const std::string& path, const std::string& mean_text) {
@@ -284,7 +265,9 @@ int thin_file(int cells, const std::string& folder, const std::string& path,
                        "' (expected x<TAB>y)");
     }
     out.close();
-    return in.bad() || !out ? failure("cannot copy '" + path + "' to '" + copy + "'") : 0;
+    return in.bad() || !out
+               ? failure("cannot copy '" + path + "' to '" + copy + "': " + std::strerror(errno))
+               : 0;
 }
 
 int thin(int cells, const std::string& folder, char** paths, int count) {
@@ -296,6 +279,44 @@ int thin(int cells, const std::string& folder, char** paths, int count) {
             return status;
         }
     }
+    return 0;
+}
+
+int snapshot(const std::string& data, const std::string& copy) {
+    RunSnapshot run;
+    std::string error;
+    if (!read_run(data, run, error) || !write_run(run, copy, error)) {
+        return failure(error);
+    }
+    const std::string& last = run.populations.back();
+    std::cout << run.populations.size() - 1 << '\t' << std::count(last.begin(), last.end(), '\n')
+              << '\t' << run.left_out << '\t' << run.last_left_out << std::endl;
+    return 0;
+}
+
+int check(const std::string& folder, int objective) {
+    RunSnapshot run;
+    std::string error;
+    if (!read_copy(folder, run, error)) {
+        return failure(error);
+    }
+    const std::string foreign = first_foreign_file(objective, run);
+    return foreign.empty() ? 0
+                           : failure(foreign +
+                                     " is not of the same run as avfitness (another run wrote "
+                                     "the folder while it was read?)");
+}
+
+int series(const std::string& folder, int objective) {
+    RunSnapshot run;
+    std::string error;
+    if (!read_copy(folder, run, error)) {
+        return failure(error);
+    }
+    int x_gene = 0, y_gene = 0;
+    const int lowest = lowest_fitness(objective, x_gene, y_gene);
+    std::cout << fitness_series(best_of_generations(objective, run), history_lines(run), lowest)
+              << std::flush;
     return 0;
 }
 
@@ -324,24 +345,30 @@ int objective_command(const std::string& command, int argc, char** argv) {
     }
     return 0;
 }
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 0) {
-        const char* slash = std::strrchr(argv[0], '/');
-        program_name = slash ? slash + 1 : argv[0];
-    }
+int run_command(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         print_help();
         return 0;
     }
-    const std::string allowed = "minimum, minima, grid, evaluate, identify or thin";
+    const std::string allowed =
+        "minimum, minima, grid, evaluate, identify, thin, snapshot, check or series";
     if (argc < 2) {
         return usage_error("a command is needed: " + allowed);
     }
     const std::string command = argv[1];
     if (command == "minimum" || command == "minima" || command == "grid" || command == "evaluate") {
         return objective_command(command, argc, argv);
+    }
+    if (command == "snapshot") {
+        return argc == 4 ? snapshot(argv[2], argv[3])
+                         : usage_error("snapshot needs a DATA folder and a COPY folder");
+    }
+    if (command == "check" || command == "series") {
+        int objective = 0;
+        if (argc != 4 || !parse_objective(argv[3], objective)) {
+            return usage_error(command + " needs a RUN folder and an OBJECTIVE: 0, 1 or 2");
+        }
+        return command == "check" ? check(argv[2], objective) : series(argv[2], objective);
     }
     if (command == "identify") {
         return argc == 4 ? identify(argv[2], argv[3])
@@ -355,4 +382,18 @@ int main(int argc, char** argv) {
         return thin(cells, argv[3], argv + 4, argc - 4);
     }
     return usage_error("unknown command '" + command + "', allowed are " + allowed);
+}
+}  // namespace
+
+// Answers that could not be written whole (a full disk) fail, rather than leave half a file.
+int main(int argc, char** argv) {
+    if (argc > 0) {
+        const char* slash = std::strrchr(argv[0], '/');
+        program_name = slash ? slash + 1 : argv[0];
+    }
+    const int status = run_command(argc, argv);
+    if (status == 0 && !(std::cout << std::flush)) {
+        return failure(std::string("cannot write the standard output: ") + std::strerror(errno));
+    }
+    return status;
 }

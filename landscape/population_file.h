@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "constants.h"
@@ -14,11 +15,11 @@ constexpr double kScale = kGeneScale;
 std::string as_written(double value);
 
 // A coordinate as the program writes them: digits and a point, 0 to 104.858.
-bool read_coordinate(const std::string& text, double& value);
+bool read_coordinate(std::string_view text, double& value);
 
-// Every gene whose coordinate the program writes as exactly `text`, lowest first; empty when
-// the program never writes that text.
-std::vector<int> genes_written_as(const std::string& text);
+// Every gene whose coordinate the program writes as exactly `text`, lowest first, in place of
+// the former content of `genes`; empty when the program never writes that text.
+void genes_written_as(std::string_view text, std::vector<int>& genes);
 
 // One line of a population file: the candidate genes of both coordinates.
 struct Point {
@@ -30,4 +31,7 @@ struct Point {
 bool read_population(const std::string& path, std::vector<Point>& points, long& bad_line);
 
 // Splits "x<TAB>y" into the candidate genes of both fields; false when it is no such line.
-bool parse_point(const std::string& line, Point& point);
+bool parse_point(std::string_view line, Point& point);
+
+// The candidate gene nearest to the written coordinate.
+int nearest_gene(const std::vector<int>& genes, std::string_view text);

@@ -1,15 +1,17 @@
 # Population files over the landscape of the objective, with its contours and the known minima.
-# gnuplot -c population.gp WORK OBJECTIVE TERMINAL OUTPUT G FRAMES
+# gnuplot -c population.gp PICTURES WORK OBJECTIVE TERMINAL OUTPUT G FRAMES
+#   PICTURES   the shared settings (report/pictures.gp)
 #   WORK       folder with landscape.dat, contours.dat, minima.dat and points/generation_<g>
 #   OBJECTIVE  0, 1 or 2; TERMINAL png (one frame) or gif (an animation)
 #   OUTPUT     file name inside WORK; G the number of generations of the run
 #   FRAMES     words "K FILE FITNESS" per frame: after generation K (0: the initial
 #              population), the population file number and the best fitness
 # Every name arrives here as data and is only ever used as a string.
-work = ARG1
-objective = int(ARG2)
-generations = int(ARG5)
-frames = ARG6
+load ARG1
+work = ARG2
+objective = int(ARG3)
+generations = int(ARG6)
+frames = ARG7
 domain_end = 104.8575
 
 stats work . "/landscape.dat" using 3 nooutput
@@ -24,32 +26,36 @@ set ylabel "y"
 set key outside bottom center horizontal
 set palette rgbformulae 33,13,10
 
-# Objective 2 climbs a thousandfold from its valleys to the corners: colours on a log scale of
-# the height above the lowest point keep both readable, labelled in fitness.
+# Objective 2 climbs a thousandfold from its valleys to the corners: its colours follow a log
+# scale of the height above the lowest point of the grid, and the ticks name that height.
 if (objective == 2) {
     colour(f) = f - lowest + 1
     set logscale cb
     set cbrange [1:colour(highest)]
-    set cbtics ("-15" colour(-15), "0" colour(0), "25" colour(25), "100" colour(100), \
-                "400" colour(400), "1000" colour(1000))
-    set cblabel "fitness (log scale above the minimum)"
+    set cbtics ("0" 1)
+    do for [decade = 0:6] {
+        if (10 ** decade + 1 <= colour(highest)) {
+            set cbtics add (sprintf("%d", 10 ** decade) 10 ** decade + 1)
+        }
+    }
+    set cblabel sprintf("fitness above %g, the lowest on the grid (log scale)", lowest)
 } else {
     colour(f) = f
     set cbrange [lowest:highest]
     set cblabel "fitness"
 }
 
-# The animation draws every other grid point: its pixels are coarser, and it has many frames.
-if (ARG3 eq "png") {
-    set terminal pngcairo size 700,720 font ",10"
-    point_size = 0.45
+# Points are drawn large enough to see one alone (about five pixels across). The animation
+# draws every other grid point: its pixels are coarser, and it has many frames.
+if (ARG4 eq "png") {
+    eval picture_png(700, 720)
     grid_step = 1
 } else {
-    set terminal gif animate delay 20 loop 0 size 600,620 font ",9"
-    point_size = 0.6
+    picture_font = ",9"
+    eval picture_gif(600, 620, 20)
     grid_step = 2
 }
-set output work . "/" . ARG4
+set output work . "/" . ARG5
 
 # The minimum's outline lies under the points, so it never hides one.
 do for [at = 1:words(frames):3] {
@@ -70,7 +76,7 @@ do for [at = 1:words(frames):3] {
              linecolor rgb "black" title "known minimum", \
          work . "/minima.dat" using 1:2 with points pointtype 6 pointsize 3.5 linewidth 1.5 \
              linecolor rgb "white" notitle, \
-         population using 1:2 with points pointtype 7 pointsize point_size \
+         population using 1:2 with points pointtype 7 pointsize 0.9 \
              linecolor rgb "black" title "population"
 }
 unset output

@@ -1,13 +1,12 @@
 # The convergence band of each setting: over the runs, the range, the quartiles and the median
 # of best-so-far minus the known minimum against evaluations, on a log scale, with the target.
 # Arguments: output folder, then blank-separated lists with a word per setting: ids, blocks of
-# convergence.dat, log floors (powers of ten), x range ends (common to an objective), generations; the target.
+# convergence.dat, fitness resolutions (powers of ten), x range ends (common to an objective),
+# generations; then the target.
 load "style.gp"
 folder = ARG1
 ids = ARG2
 target = ARG7 + 0
-set logscale y
-set format y "1e%L"
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"
 set key outside right top
@@ -16,26 +15,28 @@ do for [k = 1:words(ids)] {
     block = word(ARG3, k) + 0
     resolution = 10.0**(word(ARG4, k) + 0)
     set xrange [0:word(ARG5, k) + 0]
-    set yrange [zero_at(resolution) / 3:*]
-    set ytics resolution, 10
-    set ytics add ("0" zero_at(resolution))
-    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", resolution)
+    eval log_axis_at_resolution("y")
+    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
+                           resolution)
     do for [kind in "png svg"] {
         eval terminal(kind, 900, 500)
         set output folder . "/convergence-" . id . "." . kind
         if (word(ARG6, k) + 0 == 1) {
             # One generation: its range as an error bar, its quartiles and median as points.
-            plot "convergence.dat" index block using 1:(clip($4, resolution)):(clip($2, resolution)):(clip($6, resolution)) \
+            plot "convergence.dat" index block using 1:(clip($4)):(clip($2)):(clip($6)) \
                      with yerrorbars lt 1 lc rgb "#6baed6" pt 7 ps 1.5 title "median, range", \
-                 "" index block using 1:(clip($3, resolution)) with points pt 2 ps 1.5 lt 1 lc rgb "#08306b" title "quartiles", \
-                 "" index block using 1:(clip($5, resolution)) with points pt 2 ps 1.5 lt 1 lc rgb "#08306b" notitle, \
+                 "" index block using 1:(clip($3)) with points pt 2 ps 1.5 lt 1 \
+                     lc rgb "#08306b" title "quartiles", \
+                 "" index block using 1:(clip($5)) with points pt 2 ps 1.5 lt 1 \
+                     lc rgb "#08306b" notitle, \
                  target with lines dt 2 lw 1.5 lc rgb target_colour title "target"
         } else {
-            plot "convergence.dat" index block using 1:(clip($2, resolution)):(clip($6, resolution)) \
+            plot "convergence.dat" index block using 1:(clip($2)):(clip($6)) \
                      with filledcurves lt 1 lc rgb "#c6dbef" title "range", \
-                 "" index block using 1:(clip($3, resolution)):(clip($5, resolution)) \
+                 "" index block using 1:(clip($3)):(clip($5)) \
                      with filledcurves lt 1 lc rgb "#6baed6" title "quartiles", \
-                 "" index block using 1:(clip($4, resolution)) with lines lw 2 lt 1 lc rgb "#08306b" title "median", \
+                 "" index block using 1:(clip($4)) with lines lw 2 lt 1 lc rgb "#08306b" \
+                     title "median", \
                  target with lines dt 2 lw 1.5 lc rgb target_colour title "target"
         }
         unset output

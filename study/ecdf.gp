@@ -1,8 +1,8 @@
 # The empirical distribution of the evaluations until a run first reaches the target: for the
 # best settings of one objective and program (at most ten) the fraction of their runs that did
 # so within a number of evaluations. Arguments: output folder, the picture's name, its caption,
-# "floor xmin xmax left-out" (the floor as a power of ten), then blank-separated ids, blocks of ecdf.dat and generations; the
-# target.
+# "floor xmin xmax left-out" (the floor as a power of ten), then blank-separated ids, blocks of
+# ecdf.dat and generations; the target.
 load "style.gp"
 folder = ARG1
 ids = ARG5

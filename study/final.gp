@@ -10,11 +10,7 @@ left_out = word(ARG4, 4) + 0
 target = ARG8 + 0
 data = "final-" . ARG2 . ".dat"
 row(r) = count - 1 - r
-set logscale x
-set format x "1e%L"
-set xrange [zero_at(resolution) / 3:*]
-set xtics resolution, 10
-set xtics add ("0" zero_at(resolution))
+eval log_axis_at_resolution("x")
 set yrange [-0.7:count - 0.3]
 set ytics scale 0
 set grid xtics noytics
@@ -29,11 +25,11 @@ set arrow 1 from first target, graph 0 to first target, graph 1 nohead dt 2 lw 1
 do for [kind in "png svg"] {
     eval terminal(kind, 1000, 140 + 40 * count)
     set output folder . "/final-" . ARG2 . "." . kind
-    plot data using (clip($2, resolution)):(row($1)):(clip($6, resolution) - clip($2, resolution)):(0):ytic(7) \
+    plot data using (clip($2)):(row($1)):(clip($6) - clip($2)):(0):ytic(7) \
              with vectors nohead lt 1 lw 1.5 lc rgb "#2171b5" notitle, \
-         "" using (clip($4, resolution)):(row($1)):(clip($3, resolution)):(clip($5, resolution)):(row($1) - 0.3):(row($1) + 0.3) \
+         "" using (clip($4)):(row($1)):(clip($3)):(clip($5)):(row($1) - 0.3):(row($1) + 0.3) \
              with boxxyerror lt 1 lc rgb "#2171b5" notitle, \
-         "" using (clip($4, resolution)):(row($1) - 0.3):(0):(0.6) with vectors nohead lt 1 lw 3 \
+         "" using (clip($4)):(row($1) - 0.3):(0):(0.6) with vectors nohead lt 1 lw 3 \
              lc rgb "#08306b" notitle, \
          NaN with lines dt 2 lw 1.5 lc rgb target_colour title "target"
     unset output

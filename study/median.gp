@@ -7,11 +7,7 @@ ids = ARG5
 resolution = 10.0**(word(ARG4, 1) + 0)
 left_out = word(ARG4, 4) + 0
 target = ARG8 + 0
-set logscale y
-set format y "1e%L"
-set yrange [zero_at(resolution) / 3:*]
-set ytics resolution, 10
-set ytics add ("0" zero_at(resolution))
+eval log_axis_at_resolution("y")
 set xrange [0:word(ARG4, 3) + 0]
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"
@@ -24,11 +20,11 @@ do for [kind in "png svg"] {
     eval terminal(kind, 1000, 520)
     set output folder . "/median-" . ARG2 . "." . kind
     plot for [k = 1:words(ids)] "convergence.dat" index (word(ARG6, k) + 0) \
-             using 1:(clip($3, resolution)):(clip($5, resolution)) with filledcurves lt k notitle, \
-         for [k = 1:words(ids)] "" index (word(ARG6, k) + 0) using 1:(clip($4, resolution)) \
+             using 1:(clip($3)):(clip($5)) with filledcurves lt k notitle, \
+         for [k = 1:words(ids)] "" index (word(ARG6, k) + 0) using 1:(clip($4)) \
              with lines lt k title word(ids, k), \
          for [k = 1:words(ids)] "" index (word(ARG6, k) + 0) \
-             every ::(word(ARG7, k) - 1)::(word(ARG7, k) - 1) using 1:(clip($4, resolution)) \
+             every ::(word(ARG7, k) - 1)::(word(ARG7, k) - 1) using 1:(clip($4)) \
              with points lt k pt 7 ps 1 notitle, \
          target with lines dt 2 lw 1.5 lc rgb target_colour title "target"
     unset output

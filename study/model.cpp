@@ -425,32 +425,30 @@ std::string format_bytes(long long bytes) {
     return text;
 }
 
-std::string read_file_text(const std::string& path, bool& ok) {
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& content) {
+    content.clear();
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = descriptor >= 0;
-    std::string content;
-    if (!ok) {
-        return content;
+    if (descriptor < 0) {
+        return false;
     }
     char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
+    ssize_t count = 0;
+    while ((count = ::read(descriptor, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno != EINTR) {
+            const int error = errno;
+            ::close(descriptor);
+            errno = error;
+            return false;
         }
-        if (count < 0) {
-            ok = false;
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
         }
-        if (count <= 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(descriptor);
-    return content;
+    return true;
 }
-
-}  // namespace
 
 const OptionValue& StudyRequest::option(std::string_view name) const {
     return values.find(name)->second;
@@ -700,8 +698,8 @@ bool find_columns(const std::vector<std::string>& header,
 }  // namespace
 
 bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
-    bool ok = false;
-    const std::string text = read_file_text(path, ok);
+    std::string text;
+    const bool ok = read_whole_file(path, text);
     std::istringstream lines(text);
     std::string line;
     if (!ok || !std::getline(lines, line)) {
@@ -749,8 +747,8 @@ std::string report_path(const std::string& folder, const Setting& setting, long 
 }
 
 bool report_is_whole(const std::string& path, const Setting& setting) {
-    bool ok = false;
-    const std::string report = read_file_text(path, ok);
+    std::string report;
+    const bool ok = read_whole_file(path, report);
     std::vector<GenerationLine> lines;
     std::string error;
     return ok && parse_report(report, static_cast<int>(setting.generations), lines, error);
@@ -857,8 +855,8 @@ bool read_standings(const std::string& folder, std::vector<SettingStanding>& sta
         return false;
     }
     const std::string path = folder + "/summary.csv";
-    bool ok = false;
-    const std::string text = read_file_text(path, ok);
+    std::string text;
+    const bool ok = read_whole_file(path, text);
     std::istringstream lines(text);
     std::string line;
     if (!ok || !std::getline(lines, line)) {

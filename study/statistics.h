@@ -1,6 +1,7 @@
 // The statistics of a study: success, expected running time and quantiles over runs.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ double quantile(const std::vector<double>& sorted, double p);
 // Whether a best-so-far fitness lies within target of the known minimum. The fitness values
 // are decimals of six digits, so the comparison allows for their binary rounding.
 bool reaches_target(double best_so_far, double known_minimum, double target);
+
+// For every generation, the index of the lowest value up to it (the first of equal ones): the
+// best-so-far of a run whose best of each generation are `values`.
+std::vector<std::size_t> best_so_far_indices(const std::vector<double>& values);
 
 // Expected running time as COCO defines it: the evaluations of all runs, each until its first
 // success or the end of its budget, divided by the number of successful runs.

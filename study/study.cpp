@@ -107,12 +107,18 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
             usage_error("the study's gnuplot scripts cannot be found in '" + tools.gnuplot_scripts +
                         "'");
         }
+        if (!is_file(tools.shared_gnuplot_scripts + "/pictures.gp")) {
+            usage_error("the pictures' shared gnuplot script cannot be found in '" +
+                        tools.shared_gnuplot_scripts + "'");
+        }
     }
 }
 
+// The file's content, empty when it cannot be read.
 std::string read_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string content;
+    read_whole_file(path, content);
+    return content;
 }
 
 std::string without_final_newlines(std::string text) {
@@ -269,6 +275,15 @@ std::string host_name() {
     return name;
 }
 
+// The given name after the working folder, taken literally: nothing is resolved.
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    std::error_code error;
+    return fs::current_path(error).string() + "/" + path;
+}
+
 // Everything the steps of one study share.
 struct Study {
     StudyRequest request;
@@ -293,7 +308,7 @@ std::string study_description(const Study& study, const std::string& finished) {
     }
     text += "faketime\t" + study.tools.faketime_library + "\n";
     if (study.request.given("hosts")) {
-        text += "hosts\t" + study.request.option("hosts").text + "\n";
+        text += "hosts\t" + absolute_path(study.request.option("hosts").text) + "\n";
     }
     return text;
 }
@@ -433,7 +448,9 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
         parallel.insert(parallel.end(), {"--jobs", study.request.option("jobs").text});
     }
     if (study.request.given("hosts")) {
-        parallel.insert(parallel.end(), {"--sshloginfile", study.request.option("hosts").text});
+        // Absolute, so that no name can read as an option of GNU parallel's.
+        parallel.insert(parallel.end(),
+                        {"--sshloginfile", absolute_path(study.request.option("hosts").text)});
     }
     parallel.insert(parallel.end(), {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}",
                                      "{9}", "{10}", "::::", jobs});
@@ -536,8 +553,9 @@ void draw_pictures(const Study& study) {
     }
     std::vector<std::string> not_written;
     std::string gnuplot_error;
-    // The scripts load their shared settings (style.gp) from their own folder.
-    ::setenv("GNUPLOT_LIB", study.tools.gnuplot_scripts.c_str(), 1);
+    // The scripts load the study's own style.gp, which loads every picture's pictures.gp.
+    ::setenv("GNUPLOT_LIB",
+             (study.tools.gnuplot_scripts + ":" + study.tools.shared_gnuplot_scripts).c_str(), 1);
     for (const PictureJob& job : study_pictures(study)) {
         std::vector<std::string> arguments = {
             "gnuplot", "-c", study.tools.gnuplot_scripts + "/" + job.script, "../pictures"};
@@ -658,14 +676,6 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     if (run_process(page) != 0) {
         fail("the page index.html could not be written");
     }
-}
-
-std::string absolute_path(const std::string& path) {
-    if (!path.empty() && path[0] == '/') {
-        return path;
-    }
-    std::error_code error;
-    return fs::current_path(error).string() + "/" + path;
 }
 
 // Everything before the first write: the request, the tools, the memory and the folder.

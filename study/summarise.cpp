@@ -1,12 +1,9 @@
 // Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv,
 // conclusions.csv and the table, and on request into the data files that the study's gnuplot
 // scripts draw.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -75,18 +72,11 @@ double to_double(const std::string& text, const std::string& where) {
     return value;
 }
 
-std::string read_whole_file(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
-    if (descriptor < 0) {
+std::string read_or_fail(const std::string& path) {
+    std::string content;
+    if (!read_whole_file(path, content)) {
         fail("cannot read " + path + ": " + std::strerror(errno));
     }
-    std::string content;
-    char buffer[65536];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) {
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
     return content;
 }
 
@@ -95,7 +85,7 @@ Study read_study(const std::string& folder) {
     study.folder = folder;
     StudyRequest request;
     std::string error;
-    if (!parse_study_conf(read_whole_file(folder + "/study.conf"), request, error)) {
+    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), request, error)) {
         fail(folder + "/" + error);
     }
     study.runs = request.whole("runs");
@@ -256,7 +246,7 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
     std::string error;
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
-        const std::string report = read_whole_file(path);
+        const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
         const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, setting.generations, lines, error)) {
@@ -265,14 +255,17 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
         }
         RunOutcome outcome;
         outcome.evaluations_used = setting.generations * per_generation;
+        std::vector<double> bests;
+        for (int g = 0; g < setting.generations; ++g) {
+            bests.push_back(lines[g].best_value);
+        }
+        const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         double best_so_far = 0;
         std::string_view best_so_far_text;
         for (int g = 0; g < setting.generations; ++g) {
             const GenerationLine& line = lines[g];
-            if (g == 0 || line.best_value < best_so_far) {
-                best_so_far = line.best_value;
-                best_so_far_text = line.best;
-            }
+            best_so_far = lines[so_far[g]].best_value;
+            best_so_far_text = lines[so_far[g]].best;
             const long long evaluations = (g + 1) * per_generation;
             if (!outcome.succeeded && reaches_target(best_so_far, setting.known, study.target)) {
                 outcome.succeeded = true;
@@ -308,8 +301,8 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
 bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string run = "/" + std::to_string(seed);
-        if (read_whole_file(study.folder + "/runs/" + a.id + run) !=
-            read_whole_file(study.folder + "/runs/" + b.id + run)) {
+        if (read_or_fail(study.folder + "/runs/" + a.id + run) !=
+            read_or_fail(study.folder + "/runs/" + b.id + run)) {
             return false;
         }
     }

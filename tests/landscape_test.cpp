@@ -14,11 +14,10 @@
 
 #include "main.h"
 #include "program_runner.h"
+#include "run_files.h"
 
 namespace {
-constexpr int kGeneCount = 1 << 20;
-
-int fitness_at(int objective, int x_gene, int y_gene) {
+int program_fitness(int objective, int x_gene, int y_gene) {
     welche_funktion = objective;
     int genes[2] = {x_gene, y_gene};
     return target(genes);
@@ -97,20 +96,20 @@ TEST_P(LandscapeMinimumTest, NoGenePairOnAxesOrCoarseGridIsLower) {
     const Minimum minimum = helper_minimum(objective);
     const int x_gene = static_cast<int>(minimum.x * 10000 + 0.5);
     const int y_gene = static_cast<int>(minimum.y * 10000 + 0.5);
-    ASSERT_EQ(fitness_at(objective, x_gene, y_gene), minimum.fitness);
+    ASSERT_EQ(program_fitness(objective, x_gene, y_gene), minimum.fitness);
     std::ostringstream printed;
     printed << minimum.fitness / 10000.0;
     EXPECT_EQ(minimum.printed, printed.str());
 
     // Every gene along both lines through the minimum: the decomposition's claim exactly.
     for (int gene = 0; gene < kGeneCount; ++gene) {
-        ASSERT_GE(fitness_at(objective, gene, y_gene), minimum.fitness) << "x gene " << gene;
-        ASSERT_GE(fitness_at(objective, x_gene, gene), minimum.fitness) << "y gene " << gene;
+        ASSERT_GE(program_fitness(objective, gene, y_gene), minimum.fitness) << "x gene " << gene;
+        ASSERT_GE(program_fitness(objective, x_gene, gene), minimum.fitness) << "y gene " << gene;
     }
     // And the whole domain on a coarse grid.
     for (int x = 0; x < kGeneCount; x += 257) {
         for (int y = 0; y < kGeneCount; y += 263) {
-            ASSERT_GE(fitness_at(objective, x, y), minimum.fitness) << x << ", " << y;
+            ASSERT_GE(program_fitness(objective, x, y), minimum.fitness) << x << ", " << y;
         }
     }
 }
@@ -140,8 +139,8 @@ TEST(LandscapeMinimaTest, EveryPlaceHasTheLowestFitness) {
         std::istringstream lines(run_helper("minima " + std::to_string(objective)).out);
         std::size_t count = 0;
         for (double x, y; lines >> x >> y; ++count) {
-            EXPECT_EQ(fitness_at(objective, static_cast<int>(x * 10000 + 0.5),
-                                 static_cast<int>(y * 10000 + 0.5)),
+            EXPECT_EQ(program_fitness(objective, static_cast<int>(x * 10000 + 0.5),
+                                      static_cast<int>(y * 10000 + 0.5)),
                       lowest)
                 << x << ", " << y;
         }
@@ -156,7 +155,7 @@ TEST(LandscapeGridTest, RowsOfEqualXWithTheProgramsFitness) {
         for (const int x : genes) {
             for (const int y : genes) {
                 expected << stream_text(x / 10000.0) << '\t' << stream_text(y / 10000.0) << '\t'
-                         << stream_text(fitness_at(objective, x, y) / 10000.0) << '\n';
+                         << stream_text(program_fitness(objective, x, y) / 10000.0) << '\n';
             }
             expected << '\n';
         }
@@ -169,9 +168,9 @@ TEST(LandscapeEvaluateTest, FitnessAsTheReportPrintsIt) {
     const ScratchFile points("12.3456\t65.4321\n50\t50\n0\t104.858\n");
     for (int objective = 0; objective < 3; ++objective) {
         const std::string expected =
-            stream_text(fitness_at(objective, 123456, 654321) / 10000.0) + "\n" +
-            stream_text(fitness_at(objective, 500000, 500000) / 10000.0) + "\n" +
-            stream_text(fitness_at(objective, 0, 1048580 - 5) / 10000.0) + "\n";
+            stream_text(program_fitness(objective, 123456, 654321) / 10000.0) + "\n" +
+            stream_text(program_fitness(objective, 500000, 500000) / 10000.0) + "\n" +
+            stream_text(program_fitness(objective, 0, 1048580 - 5) / 10000.0) + "\n";
         const HelperRun run = run_helper("evaluate " + std::to_string(objective), points.path());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, expected) << objective;
@@ -184,7 +183,7 @@ TEST(LandscapeEvaluateTest, FitnessAsTheReportPrintsIt) {
 std::string printed_mean(int objective, const std::vector<std::pair<int, int>>& genes) {
     double sum = 0;
     for (const auto& [x, y] : genes) {
-        sum += fitness_at(objective, x, y) / 10000.0;
+        sum += program_fitness(objective, x, y) / 10000.0;
     }
     return stream_text(sum / static_cast<double>(genes.size()));
 }
@@ -236,14 +235,119 @@ TEST(LandscapeThinTest, KeepsTheFirstPointOfEachSquare) {
 }
 
 TEST(LandscapeUsageTest, BadUsageExitsWithTwo) {
-    for (const char* arguments :
-         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
-          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
-          "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
+    const auto expect_usage_error = [](const std::string& arguments) {
         const std::string command =
             std::string(LANDSCAPE_PATH) + " " + arguments + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
+    };
+    for (const char* arguments :
+         {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
+          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
+          "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
+        expect_usage_error(arguments);
+    }
+    for (const char* arguments : {"snapshot /tmp", "snapshot /tmp /tmp /tmp", "check /tmp",
+                                  "check /tmp 3", "series /tmp x"}) {
+        expect_usage_error(arguments);
     }
 }
+}  // namespace
+
+namespace {
+
+// A whole run of this test's program under objective 2 (where the programs differ), with the
+// clock at `seed`, read back as the plot command reads it.
+RunSnapshot run_with_seed(long long seed) {
+#ifdef ASYMMETRIC_BUILD
+    const char* program = GAMINIMIZE_ASYM_PATH;
+#else
+    const char* program = GAMINIMIZE_PATH;
+#endif
+    ProgramOptions options;
+    options.working_directory = make_run_directory();
+    options.fixed_time = seed;
+    EXPECT_EQ(run_program_with_input(program, "2 30 10 8\n", options).exit_status, 0);
+    RunSnapshot run;
+    std::string error;
+    EXPECT_TRUE(read_run(options.working_directory + "/plots/data", run, error)) << error;
+    remove_tree(options.working_directory);
+    return run;
+}
+
+TEST(RunCheckTest, NamesTheFirstFileOfAnotherRun) {
+    const RunSnapshot first = run_with_seed(1000), second = run_with_seed(2000);
+    ASSERT_EQ(first.populations.size(), 9u);
+    EXPECT_EQ(first_foreign_file(2, first), "");
+    EXPECT_EQ(first_foreign_file(2, second), "");
+    EXPECT_EQ(first_foreign_file(0, first), "generation_0");  // another objective
+
+    struct Case {
+        std::size_t file;
+        std::string content;
+        std::string named;
+    };
+    const Case cases[] = {
+        {5, second.populations[5], "generation_5"},
+        {0, second.populations[0], "generation_0"},
+        {3,
+         first.populations[3] + first.populations[3].substr(0, first.populations[3].find('\n') + 1),
+         "generation_3"},                            // one member more
+        {8, second.populations[8], "generation_8"},  // the last is a copy of the one before
+        {7, second.populations[7], "generation_7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunSnapshot mixed = first;
+        mixed.populations[c.file] = c.content;
+        EXPECT_EQ(first_foreign_file(2, mixed), c.named);
+    }
+}
+
+TEST(RunCheckTest, ThreeDecimalsAllowEveryGeneTheyMayStandFor) {
+    // 100.001 is written for genes 1000005 to 1000014; the program evaluated 1000014.
+    const std::vector<std::pair<int, int>> genes = {{1000014, 300000}, {400000, 1000014}};
+    const std::string population = "100.001\t30\n40\t100.001\n";
+    for (int objective = 0; objective < 3; ++objective) {
+        RunSnapshot run;
+        run.history = printed_mean(objective, genes) + "\n";
+        run.populations = {population, population};
+        EXPECT_EQ(first_foreign_file(objective, run), "") << objective;
+        run.history = "12345\n";
+        EXPECT_EQ(first_foreign_file(objective, run), "generation_0") << objective;
+    }
+}
+
+TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheFloorBelowAll) {
+    // Best fitness 5, 3, 4, 1 against the minimum 1: the smallest height above it is 2.
+    EXPECT_EQ(fitness_series({50000, 30000, 40000, 10000}, {"9", "8", "7", "1"}, 10000),
+              "1\t5\t5\t9\t4\t4\t8\t1e-1\t1\n"
+              "2\t3\t3\t8\t2\t2\t7\t1e-1\t1\n"
+              "3\t4\t3\t7\t3\t2\t6\t1e-1\t1\n"
+              "4\t1\t1\t1\t0\t0\t0\t1e-1\t1\n");
+    // No generation run; nothing above the minimum.
+    EXPECT_EQ(fitness_series({-451046}, {}, -451046),
+              "0\t-45.1046\t-45.1046\tNaN\t0\t0\tNaN\t1e-5\t-45.1046\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GenesWrittenAsTest, EveryCoordinateReadsBackAsItsGenes) {
+    std::vector<int> genes;
+    for (int gene = 0; gene < kGeneCount; ++gene) {
+        const std::string text = stream_text(gene / 10000.0);
+        genes_written_as(text, genes);
+        ASSERT_FALSE(genes.empty()) << text;
+        ASSERT_TRUE(std::find(genes.begin(), genes.end(), gene) != genes.end()) << text;
+        ASSERT_TRUE(gene >= 1000000 || genes.size() == 1) << text;
+    }
+    for (const char* text : {"", "05", "1.50", "1.", ".5", "1.00001", "+1", "1e1", "1 ", "a",
+                             "100.0005", "104.859", "-0"}) {
+        genes_written_as(text, genes);
+        EXPECT_TRUE(genes.empty()) << text;
+    }
+}
+
 }  // namespace

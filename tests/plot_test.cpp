@@ -1,9 +1,19 @@
 // The plot command on the data files of real runs with a fixed clock, and its failures.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_directory.h"
@@ -357,6 +367,171 @@ TEST_F(PlotTest, MissingGnuplotNamesThePackage) {
     }
     expect_failure(plot({"--out", out_}, {"PATH=" + bin}), 1,
                    "install the Debian package gnuplot-nox");
+}
+
+// The pictures in a folder by name (the page names the data folder, so it is left out).
+std::map<std::string, std::string> pictures_in(const std::string& folder) {
+    std::map<std::string, std::string> pictures;
+    for (const std::string& name : list_directory(folder)) {
+        if (name != "index.html") {
+            pictures[name] = read_file(folder + "/" + name);
+        }
+    }
+    return pictures;
+}
+
+const std::string kNotOneRun =
+    " is not of the same run as avfitness (another run wrote the folder while it was read?)\n";
+
+TEST_F(PlotTest, AFileOfAnotherRunIsRefusedByName) {
+    options_.fixed_time = 2000;
+    run(GAMINIMIZE_PATH, "0 20 10 8\n");
+    const std::string other_fifth = read_file(data_path("generation_5"));
+    options_.fixed_time = 1000;
+    run(GAMINIMIZE_PATH, "0 20 10 8\n");
+    write_file(data_path("generation_5"), other_fifth);
+    expect_failure(plot({"--out", out_}), 1, "gaminimize-plot: generation_5" + kNotOneRun);
+}
+
+// Two runs alternate in the folder while it is plotted, as when a user starts gaminimize again
+// before the plot is done: each plot draws one of them exactly, or refuses the folder.
+TEST_F(PlotTest, AFolderRewrittenWhilePlottingIsDrawnAsOneRunOrRefused) {
+    struct Writer {
+        const char* answers;
+        long long seed;
+    };
+    const Writer writers[] = {{"0 40 20 40\n", 1000}, {"2 40 20 15\n", 2000}};
+    std::vector<std::map<std::string, std::string>> alone;
+    for (const Writer& writer : writers) {
+        options_.fixed_time = writer.seed;
+        run(GAMINIMIZE_PATH, writer.answers);
+        const std::string folder = directory_ + "/alone-" + std::to_string(alone.size());
+        ASSERT_EQ(plot({"--out", folder}).exit_status, 0);
+        alone.push_back(pictures_in(folder));
+    }
+
+    std::atomic<bool> done{false};
+    std::thread rewriting([&] {
+        ProgramOptions options = options_;
+        for (int k = 0; !done; ++k) {
+            options.fixed_time = writers[k % 2].seed;
+            run_program_with_input(GAMINIMIZE_PATH, writers[k % 2].answers, options);
+        }
+    });
+    const std::regex refusal("gaminimize-plot: generation_[0-9]+" +
+                             std::regex_replace(kNotOneRun, std::regex("[()?]"), "\\$&"));
+    int refused = 0;
+    for (int k = 0; k < 8; ++k) {
+        const ProgramRun plotted = plot({"--out", out_});
+        if (plotted.exit_status == 0) {
+            const auto drawn = pictures_in(out_);
+            EXPECT_TRUE(drawn == alone[0] || drawn == alone[1]) << "plot " << k << " drew a mix";
+        } else {
+            ++refused;
+            EXPECT_EQ(plotted.exit_status, 1);
+            EXPECT_TRUE(std::regex_match(plotted.err, refusal)) << plotted.err;
+        }
+    }
+    done = true;
+    rewriting.join();
+    std::cout << refused << " of 8 plots refused a rewritten folder" << std::endl;
+}
+
+TEST_F(PlotTest, FolderNamesAreUsedExactlyAsGiven) {
+    run(GAMINIMIZE_PATH, "1 20 10 2\n");
+    std::filesystem::create_directories(directory_ + "/other");
+    for (const std::string name : {"other\n", "other\r", "-other", "other\n\n", " other"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun plotted = plot({"--out", name});
+        ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+        EXPECT_EQ(list_directory(directory_ + "/" + name), plot_files(2, 1));
+        EXPECT_TRUE(list_directory(directory_ + "/other").empty());
+    }
+    // A link to nothing is refused rather than followed into a folder made for it.
+    std::filesystem::create_symlink(directory_ + "/nowhere", directory_ + "/dangling");
+    const ProgramRun dangling = plot({"--out", "dangling"});
+    EXPECT_EQ(dangling.exit_status, 1);
+    EXPECT_EQ(dangling.err, "gaminimize-plot: cannot create the folder '" + directory_ +
+                                "/dangling': a symbolic link to nothing\n");
+    EXPECT_FALSE(path_exists(directory_ + "/nowhere"));
+
+    // A data folder whose name ends in a line end, beside one of another run without it.
+    std::filesystem::rename(data_, directory_ + "/data\n");
+    std::filesystem::create_directories(data_);
+    run(GAMINIMIZE_PATH, "0 20 10 3\n");
+    std::filesystem::rename(data_, directory_ + "/data");
+    const ProgramRun plotted = plot({"--data=data\n", "--out", out_});
+    ASSERT_EQ(plotted.exit_status, 0) << plotted.err;
+    EXPECT_TRUE(contains(plotted.err, "found objective 1")) << plotted.err;
+    EXPECT_EQ(list_directory(out_), plot_files(2, 1));
+}
+
+// A small disk of its own for the pictures, mounted for the test and detached after it.
+class SmallDisk {
+  public:
+    explicit SmallDisk(const std::string& path) : path_(path) {
+        std::filesystem::create_directories(path_);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=2m") == 0;
+        reason_ = mounted_ ? "" : std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            umount2(path_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const {
+        return mounted_;
+    }
+    const std::string& reason() const {
+        return reason_;
+    }
+    // Leaves about `bytes` free.
+    void fill_up_to(long long bytes) const {
+        struct statvfs space;
+        ASSERT_EQ(statvfs(path_.c_str(), &space), 0);
+        const long long free = static_cast<long long>(space.f_bavail) * space.f_frsize;
+        write_file(path_ + "/filler", std::string(std::max(0LL, free - bytes), 'x'));
+    }
+
+  private:
+    std::string path_, reason_;
+    bool mounted_ = false;
+};
+
+TEST_F(PlotTest, AFullDiskKeepsTheEarlierPicturesAndSaysSo) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs for the pictures needs root";
+    }
+    const SmallDisk disk(directory_ + "/disk");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    }
+    const std::string out = directory_ + "/disk/out";
+    run(GAMINIMIZE_PATH, "1 20 10 2\n");
+    ASSERT_EQ(plot({"--out", out}).exit_status, 0);
+    const auto earlier = pictures_in(out);
+    const std::string earlier_page = read_file(out + "/index.html");
+    disk.fill_up_to(100000);
+
+    run(GAMINIMIZE_PATH, "0 20 10 3\n");
+    const ProgramRun plotted = plot({"--out", out});
+    EXPECT_EQ(plotted.exit_status, 1);
+    EXPECT_TRUE(std::regex_match(
+        plotted.err,
+        std::regex("gaminimize-plot: cannot write [a-z_0-9]+\\.[a-z]+: No space left on device\n")))
+        << plotted.err;
+    EXPECT_EQ(pictures_in(out), earlier);  // nothing replaced, no temporary left
+    EXPECT_EQ(read_file(out + "/index.html"), earlier_page);
+
+    // The disk of the temporary folder full: whatever step meets it, it is named.
+    const ProgramRun working = plot({"--out", out_}, {"TMPDIR=" + directory_ + "/disk"});
+    EXPECT_EQ(working.exit_status, 1);
+    EXPECT_TRUE(std::regex_match(
+        working.err, std::regex("gaminimize-plot: cannot write [^\n]*: No space left on device"
+                                "[^\n]*\n")))
+        << working.err;
+    EXPECT_FALSE(path_exists(out_));
+    EXPECT_EQ(list_directory(directory_ + "/disk"), (std::vector<std::string>{"filler", "out"}));
 }
 
 }  // namespace

@@ -139,6 +139,22 @@ std::size_t finished_runs(const std::string& study) {
     return count;
 }
 
+// A copy of the installed command in FOLDER/tools with the helpers beside it and, as
+// gaminimize, a shell script that runs the line given, then the real program.
+std::string make_tools_folder(const std::string& folder, const std::string& line) {
+    const std::string tools = folder + "/tools";
+    make_directory_tree(tools);
+    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
+    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
+    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
+    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
+    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
+    write_file(tools + "/gaminimize",
+               "#!/bin/sh\n" + line + "exec " + std::string(GAMINIMIZE_PATH) + "\n");
+    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
+    return tools;
+}
+
 class StudyTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -431,18 +447,8 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
 }
 
 TEST_F(StudyTest, FailedRunIsNamedTheOthersAreKeptAndARetryCompletes) {
-    // A program that is killed when its clock shows 2, beside a copy of the command.
-    const std::string tools = folder_ + "/tools";
-    make_directory_tree(tools);
-    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
-    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
-    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
-    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
-    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
-    write_file(tools + "/gaminimize",
-               std::string("#!/bin/sh\n[ \"$FAKETIME\" = 2 ] && kill -9 $$\nexec ") +
-                   GAMINIMIZE_PATH + "\n");
-    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
+    // A program that is killed when its clock shows 2.
+    const std::string tools = make_tools_folder(folder_, "[ \"$FAKETIME\" = 2 ] && kill -9 $$\n");
     const std::string study = folder_ + "/study";
     const std::vector<std::string> arguments = {
         "--objective", "1", "--population",  "5",     "--children", "2", "--generations", "2",
@@ -541,18 +547,9 @@ TEST_F(StudyTest, EmptiedCutAndGarbledReportsAreRunAgain) {
 }
 
 TEST_F(StudyTest, AKilledWorkerNamesItsRun) {
-    // A program that kills its worker when its clock shows 2, beside a copy of the command.
-    const std::string tools = folder_ + "/tools";
-    make_directory_tree(tools);
-    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
-    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
-    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
-    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
-    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
-    write_file(tools + "/gaminimize",
-               std::string("#!/bin/sh\n[ \"$FAKETIME\" = 2 ] && kill -9 $PPID && sleep 1\nexec ") +
-                   GAMINIMIZE_PATH + "\n");
-    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
+    // A program that kills its worker when its clock shows 2.
+    const std::string tools =
+        make_tools_folder(folder_, "[ \"$FAKETIME\" = 2 ] && kill -9 $PPID && sleep 1\n");
     const CommandRun failed =
         run_study({"--objective", "1", "--population", "5", "--children", "2", "--generations", "2",
                    "--runs", "3", "--jobs", "1", "--no-pictures", "--out", folder_ + "/study"},
@@ -582,6 +579,29 @@ TEST_F(StudyTest, ARunBeyondItsMemoryLimitEndsWithTheProgramsOwnLine) {
               "N = 2000000, M = 0, G = 1. Beende.; first: setting o0-gaminimize-n2000000-m0-g1, "
               "seed 1\n");
     EXPECT_FALSE(path_exists(folder_ + "/o0-gaminimize-n2000000-m0-g1/1"));
+}
+
+TEST_F(StudyTest, TheInstalledCommandFindsItsHelpersBesideItself) {
+    const std::string prefix = folder_ + "/prefix";
+    const CommandRun install =
+        run_command(CMAKE_COMMAND_PATH, {"--install", BUILD_TREE_PATH, "--prefix", prefix});
+    ASSERT_EQ(install.status, 0) << install.err;
+    const std::vector<std::string> options = {"--objective", "1",   "--population",  "5,8",
+                                              "--children",  "2,4", "--generations", "3",
+                                              "--runs",      "2",   "--out"};
+    std::vector<std::string> installed = options;
+    installed.push_back(folder_ + "/installed");
+    const CommandRun run = run_study(installed, prefix + "/bin/gaminimize-study");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> built = options;
+    built.push_back(folder_ + "/built");
+    ASSERT_EQ(run_study(built).status, 0);
+    auto expected = result_files(folder_ + "/built");
+    auto actual = result_files(folder_ + "/installed");
+    EXPECT_NE(actual.at("repeat.txt").find(prefix + "/bin/gaminimize"), std::string::npos);
+    expected.erase("repeat.txt");
+    actual.erase("repeat.txt");
+    EXPECT_EQ(actual, expected);
 }
 
 // A small tmpfs of the test's own, mounted as root.

@@ -1,0 +1,70 @@
+// The plot command's picture files: which generations they show, checking that one is
+// complete, joining animations, and putting a plot's pictures into place together.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The generations a plot shows, k standing for the population after generation k (0: the
+// initial population, when no generation was run): the first, a middle and the last as
+// pictures, each once, and up to `cap` (at least 2) evenly spaced ones in the animation,
+// the first and the last always among them; and the population files these are, ascending
+// (generation_<k-1>, or generation_0 for k = 0).
+struct DrawnGenerations {
+    std::vector<long> snapshots, frames, files;
+};
+DrawnGenerations drawn_generations(long generations, long cap);
+
+// What a plot draws under, and what it tells about it.
+struct ObjectiveChoice {
+    int objective = 0;
+    std::string program = "gaminimize";
+    int found_objective = -1;   // -1 where the data cannot tell
+    std::string found_program;  // "" where the data cannot tell, or need not (objectives 0, 1)
+    std::vector<std::string> notes;
+};
+
+// The choice from `found`, the objectives and programs (gaminimize or gaminimize_asym) under
+// which avfitness line 1 is the mean fitness of generation_0, and from the options (-1 and ""
+// when not given), which win over the data with a warning where they contradict it.
+ObjectiveChoice choose_objective(long generations,
+                                 const std::vector<std::pair<int, std::string>>& found,
+                                 int objective_option, const std::string& program_option);
+
+// Where the parts of a GIF lie: the logical screen, the frames with the extensions between
+// them (after the loop block, when there is one) and the trailer, the last byte.
+struct GifLayout {
+    unsigned width = 0, height = 0;
+    std::size_t frames_begin = 0;
+    std::size_t trailer = 0;
+    int frames = 0;
+    bool frames_have_own_colours = true;  // every frame brings its local colour table
+};
+
+// Walks the blocks of a GIF; false with the reason when it is not a complete one.
+bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& error);
+
+// One animation from pieces of one size whose frames (after the first piece's) carry their own
+// colour tables: the first piece's header and loop block, every piece's frames in order, one
+// trailer. False with the reason, naming the piece by its place (1-based), otherwise.
+bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined,
+                     std::string& error);
+
+// Whether the disk of the folder has less than a megabyte left: gnuplot says nothing when it
+// cannot write a file whole, and a full disk is the usual cause.
+bool has_little_space(const std::string& folder);
+
+// Whether a picture or page is complete, judged by its name's ending: a PNG up to its IEND
+// chunk, a GIF up to its trailer, an SVG up to </svg>, an HTML page up to </html>.
+bool is_complete_file(const std::string& name, const std::string& bytes);
+
+// Puts the files `names` of folder `from` into folder `to` (created when missing), all or none:
+// each is checked to be complete and copied to a temporary in `to`, and only when every copy is
+// whole are they renamed over their names. Then the pictures of an earlier plot that are not
+// among them (fitness.png, fitness.svg, evolution.gif, population_<k>.png) are removed from
+// `to`. A failure leaves `to` as it was (unless a rename fails, which a full disk does not
+// cause) and `error` names the file and the cause, for example "cannot write fitness.png: No
+// space left on device".
+bool publish_files(const std::string& from, const std::string& to,
+                   const std::vector<std::string>& names, std::string& error);

@@ -1,0 +1,35 @@
+# What every gaminimize picture shares: its terminals, literal text and the floor of a log
+# scale. A script loads it first, from the path its caller passes (for example as ARG1):
+#     load ARG1
+# It defines:
+#   picture_font              the font of every terminal (default ",10"); set it before eval
+#   picture_png(w, h)         the command for a PNG of w x h pixels, for eval:
+#                                 eval picture_png(800, 500)
+#   picture_svg(w, h)         a standalone SVG of w x h whose values show under the mouse
+#   picture_gif(w, h, delay)  an animated GIF, looping, delay in 1/100 s between frames
+#   log_floor                 where a log scale draws 0 (default 1e-5); set it, then
+#   clip(v)                   v, or log_floor where v lies below it: plot using 1:(clip($2))
+#   log_axis_with_floor(axis) the commands, for eval, of a log scale on axis ("x", "y" or "cb")
+#                             from log_floor up, with its lowest tic labelled 0
+# Every terminal is noenhanced: titles, keys and labels show names literally (a "_" or "^"
+# in a setting's name stays as it is). A label that needs superscripts asks for them itself,
+# e.g. set format y "10^{%L}"; set ytics enhanced.
+# Lines and points outside the axes' ranges are clipped at the border (set clip two).
+
+picture_font = ",10"
+picture_png(w, h) = sprintf("set terminal pngcairo size %d,%d font '%s' noenhanced", \
+                            w, h, picture_font)
+picture_svg(w, h) = sprintf("set terminal svg size %d,%d mouse standalone font '%s' noenhanced", \
+                            w, h, picture_font)
+picture_gif(w, h, delay) = sprintf( \
+    "set terminal gif animate delay %d loop 0 size %d,%d font '%s' noenhanced", \
+    delay, w, h, picture_font)
+
+log_floor = 1e-5
+clip(v) = v < log_floor ? log_floor : v
+log_axis_with_floor(axis) = sprintf( \
+    "set logscale %s; set %srange [log_floor:*]; set %stics add ('0' log_floor)", \
+    axis, axis, axis)
+
+set termoption noenhanced
+set clip two
