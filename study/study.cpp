@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model.h"
+#include "page.h"
 #include "process.h"
 #include "tool_paths.h"
 
@@ -245,21 +246,6 @@ void clean_leftovers(const std::string& out) {
     }
 }
 
-// A word as the shell reads it back: plain when it can be, else in single quotes.
-std::string shell_quote(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789_./-+=:,@%") == std::string::npos;
-    if (plain) {
-        return word;
-    }
-    std::string quoted = "'";
-    for (char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -333,9 +319,9 @@ std::string repeat_text(const Study& study) {
            seed + " of " + setting_id(setting) + ":\ncd \"$(mktemp -d)\" && printf '%s\\n' " +
            std::to_string(setting.objective) + " " + std::to_string(setting.population) + " " +
            std::to_string(setting.children) + " " + std::to_string(setting.generations) +
-           " | LD_PRELOAD=" + shell_quote(study.tools.faketime_library) +
+           " | LD_PRELOAD=" + shell_words({study.tools.faketime_library}) +
            " FAKETIME_FMT=%s FAKETIME=" + seed + " " +
-           shell_quote(study.tools.programs.at(setting.program)) + "\n";
+           shell_words({study.tools.programs.at(setting.program)}) + "\n";
 }
 
 // The known minimum of each objective and program, from the landscape helpers, computed
@@ -705,10 +691,7 @@ Study plan_study(int argc, char** argv) {
             study.memory_limit = available / study.slots;
         }
     }
-    study.command_line = shell_quote(argv[0]);
-    for (const std::string& argument : arguments) {
-        study.command_line += " " + shell_quote(argument);
-    }
+    study.command_line = shell_words(std::vector<std::string>(argv, argv + argc));
     study.out = absolute_path(study.request.option("out").text);
     claim_folder(study.request.option("out").text, study_conf_text(study.request));
     return study;
