@@ -10,14 +10,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "progress.h"
 
 extern char** environ;
 
@@ -241,55 +243,11 @@ bool file_report(const std::string& runs, const std::string& setting, const std:
            ::rename(temporary.c_str(), final_name.c_str()) == 0;
 }
 
-class ProgressBar {
-  public:
-    ProgressBar(long long done, long long total)
-        : shown_(::isatty(2) != 0),
-          done_at_start_(done),
-          done_(done),
-          total_(total),
-          start_(std::chrono::steady_clock::now()) {}
-
-    void advance() {
-        ++done_;
-        const auto now = std::chrono::steady_clock::now();
-        if (shown_ && (now - last_drawn_ > std::chrono::milliseconds(100) || done_ == total_)) {
-            last_drawn_ = now;
-            draw(now);
-        }
-    }
-
-    void finish() const {
-        if (shown_ && done_ > done_at_start_) {
-            std::cerr << std::endl;
-        }
-    }
-
-  private:
-    void draw(std::chrono::steady_clock::time_point now) const {
-        constexpr int kWidth = 30;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        const long long new_runs = done_ - done_at_start_;
-        const long long left = static_cast<long long>(seconds / new_runs * (total_ - done_) + 0.5);
-        const int filled = static_cast<int>(kWidth * done_ / (total_ > 0 ? total_ : 1));
-        char line[160];
-        std::snprintf(line, sizeof line, "\r[%s%s] %lld/%lld runs, %lld:%02lld left ",
-                      std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
-                      done_, total_, left / 60, left % 60);
-        std::cerr << line << std::flush;
-    }
-
-    bool shown_;
-    long long done_at_start_;
-    long long done_;
-    long long total_;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point last_drawn_;
-};
-
-// A frame that breaks off (a lost host) is dropped when the next one starts.
+// A frame that breaks off (a lost host) is dropped when the next one starts. A job retried
+// on another host sends again the runs it finished before it broke off; they count once.
 int store_frames(const std::string& runs, long long done, long long total) {
     ProgressBar progress(done, total);
+    std::set<std::string> stored;
     bool all_stored = true;
     bool in_frame = false;
     std::string header;
@@ -307,6 +265,9 @@ int store_frames(const std::string& runs, long long done, long long total) {
                 continue;
             }
             const int status = std::atoi(fields[2].c_str());
+            if (stored.count(header) != 0) {
+                continue;
+            }
             if (status != 0) {
                 std::cerr << "gaminimize-study: run failed: setting " << fields[0] << ", seed "
                           << fields[1] << ": " << describe_status(status) << std::endl;
@@ -315,6 +276,8 @@ int store_frames(const std::string& runs, long long done, long long total) {
                 std::cerr << "gaminimize-study: cannot write " << runs << "/" << fields[0] << "/"
                           << fields[1] << ": " << std::strerror(errno) << std::endl;
                 all_stored = false;
+            } else {
+                stored.insert(header);
             }
             progress.advance();
         } else if (in_frame) {
