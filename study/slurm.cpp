@@ -141,7 +141,10 @@ long allocation_tasks(const char* ntasks, const char* cpus_per_node) {
         long nodes = 1;
         if (std::strncmp(end, "(x", 2) == 0) {
             nodes = std::strtol(end + 2, &end, 10);
-            end += *end == ')' ? 1 : 0;
+            if (*end != ')') {
+                return 0;
+            }
+            ++end;
         }
         if (*end != '\0' || cpus <= 0 || nodes <= 0) {
             return 0;
