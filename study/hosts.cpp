@@ -60,6 +60,7 @@ std::string parse_line(const std::string& line, Host& host) {
             return "a host needs at least 1 job slot";
         }
         rest = rest.substr(slash + 1);
+        host.slots_given = true;
     } else if (slash == 0 && rest.size() > 1 && rest[1] == '/') {
         rest = rest.substr(1);  // '//usr/bin/ssh ...': an ssh command given by its path
     }
@@ -171,7 +172,7 @@ HostFile parse_host_file(const std::string& text) {
     return file;
 }
 
-std::string host_check_script(const HostNeeds& needs) {
+std::string host_check_script(const HostNeeds& needs, bool needs_parallel) {
     std::string files;
     for (const std::string& program : needs.programs) {
         files += " " + shell_quoted(program);
@@ -195,6 +196,11 @@ std::string host_check_script(const HostNeeds& needs) {
                   "\"cannot run: \"" + shell_quoted(program) +
                   "\" with its clock library\"; exit 3; }; ";
     }
+    if (needs_parallel) {
+        script +=
+            "if ! command -v parallel >/dev/null; then echo 'missing: GNU parallel (or give "
+            "the host its slots, as in 4/host)'; exit 3; fi; ";
+    }
     return script + "echo ok";
 }
 
@@ -208,9 +214,11 @@ std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostN
         }
         return reasons;
     }
-    const std::string script = "sh -c " + shell_quoted(host_check_script(needs));
     std::vector<pid_t> checks(hosts.size());
     for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const bool needs_parallel = !hosts[i].local && !hosts[i].slots_given;
+        const std::string script =
+            "sh -c " + shell_quoted(host_check_script(needs, needs_parallel));
         // The ssh command is the user's own shell text, as GNU parallel runs it.
         const std::string command =
             hosts[i].local

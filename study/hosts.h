@@ -6,11 +6,12 @@
 #include <vector>
 
 struct Host {
-    int line_number = 0;  // in the host file, from 1
-    std::string line;     // as written, for GNU parallel and for messages
-    bool local = false;   // ':', this machine without ssh
-    std::string ssh;      // the ssh command with its options, as shell words; "ssh" by default
-    std::string login;    // [user@]host
+    int line_number = 0;       // in the host file, from 1
+    std::string line;          // as written, for GNU parallel and for messages
+    bool local = false;        // ':', this machine without ssh
+    std::string ssh;           // the ssh command with its options, as shell words; "ssh" by default
+    std::string login;         // [user@]host
+    bool slots_given = false;  // 'N/': else GNU parallel asks the host for its cores
 };
 
 struct HostFile {
@@ -31,8 +32,9 @@ struct HostNeeds {
 };
 
 // The POSIX shell script that checks one host; it prints "ok" last when the host can work and
-// otherwise one line naming what is wrong.
-std::string host_check_script(const HostNeeds& needs);
+// otherwise one line naming what is wrong. GNU parallel itself is needed on a remote host
+// whose line does not give its slots.
+std::string host_check_script(const HostNeeds& needs, bool needs_parallel);
 
 // Checks every host at once, each within timeout_seconds; returns, per host, an empty string
 // when it can work or the one-line reason why not.

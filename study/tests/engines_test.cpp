@@ -1,6 +1,7 @@
 // The engines' pure parts: host lines as GNU parallel reads them, and an allocation's tasks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "hosts.h"
@@ -65,10 +66,46 @@ TEST(HostFile, RefusesAMalformedLineNamingIt) {
 
 TEST(HostCheckScript, QuotesEveryPathAsData) {
     const HostNeeds needs = {{"/opt/it's here/gaminimize"}, "/opt/$(x)/runner", "/lib/f.so"};
-    const std::string script = host_check_script(needs);
+    const std::string script = host_check_script(needs, true);
     EXPECT_NE(script.find(shell_quoted("/opt/it's here/gaminimize")), std::string::npos);
     EXPECT_NE(script.find("'/opt/$(x)/runner'"), std::string::npos);
     EXPECT_EQ(shell_quoted("it's"), "'it'\\''s'");
+    EXPECT_NE(script.find("command -v parallel"), std::string::npos);
+    EXPECT_EQ(host_check_script(needs, false).find("command -v parallel"), std::string::npos);
+}
+
+std::string faketime_library() {
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/lib")) {
+        const std::string candidate = entry.path().string() + "/faketime/libfaketime.so.1";
+        if (std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// This machine as a host (':'), checked through the same script as a remote one.
+TEST(HostCheck, NamesWhatAHostLacks) {
+    const std::string library = faketime_library();
+    ASSERT_NE(library, "") << "libfaketime is needed";
+    const Host here = parse_host_file(":\n").hosts.at(0);
+    const struct {
+        HostNeeds needs;
+        std::string reason;
+    } cases[] = {
+        {{{GAMINIMIZE_PATH}, RUNNER_PATH, library}, ""},
+        {{{GAMINIMIZE_PATH, "/no/such/gaminimize_asym"}, RUNNER_PATH, library},
+         "missing: /no/such/gaminimize_asym"},
+        {{{GAMINIMIZE_PATH}, "/no/such/runner", library}, "missing: /no/such/runner"},
+        {{{GAMINIMIZE_PATH}, RUNNER_PATH, "/no/such/libfaketime.so.1"},
+         "missing: /no/such/libfaketime.so.1"},
+        // A program that cannot start under its clock library.
+        {{{GAMINIMIZE_PATH}, RUNNER_PATH, "/etc/hostname"},
+         std::string("cannot run: ") + GAMINIMIZE_PATH + " with its clock library"},
+    };
+    for (const auto& check : cases) {
+        EXPECT_EQ(check_hosts({here}, check.needs, 20), std::vector<std::string>{check.reason});
+    }
 }
 
 TEST(AllocationTasks, ComesFromTheTasksElseFromTheCpusPerNode) {
