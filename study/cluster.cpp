@@ -136,9 +136,13 @@ int watch_job(const std::string& job, const std::string& stem, const StudyRuns& 
         std::remove(err.c_str());
         return 0;
     }
-    const std::string how =
-        end.known ? "ended " + end.state + " (exit code " + std::to_string(end.exit_code) + ")"
-                  : "has ended (Slurm no longer knows how)";
+    std::string how = "has ended (Slurm no longer knows how)";
+    if (end.known) {
+        how = "ended " + end.state;
+        if (end.state == "COMPLETED" || end.state == "FAILED") {
+            how += " with exit code " + std::to_string(end.exit_code);
+        }
+    }
     std::cerr << kName << ": batch job " << job << " " << how << "; "
               << (missing.empty() ? "every run is in place" : missing) << "; its output is in "
               << out << " and " << err << "; run the same command again to complete it"
