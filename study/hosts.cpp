@@ -36,11 +36,11 @@ bool all_digits(const std::string& text) {
 }
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
+    const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) {
         return "";
     }
-    const auto last = text.find_last_not_of(" \t\r");
+    const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
 
@@ -125,8 +125,7 @@ std::string last_line(const std::string& path) {
     }
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        const std::string line =
-            trimmed(std::string(buffer).substr(0, std::string(buffer).find('\n')));
+        const std::string line = trimmed(buffer);
         if (!line.empty()) {
             last = line;
         }

@@ -1,5 +1,6 @@
 #include "slurm.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -203,12 +204,23 @@ Submission submit_batch_job(const std::vector<std::string>& command, const Batch
     return submission;
 }
 
+// One listing per setting, not one look-up per run: the watcher counts often.
 long long finished_runs(const StudyRuns& study) {
     long long count = 0;
     for (const std::string& setting : study.settings) {
-        for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
-            count += report_present(study.runs_folder + "/" + setting + "/" + std::to_string(seed));
+        DIR* folder = ::opendir((study.runs_folder + "/" + setting).c_str());
+        if (folder == nullptr) {
+            continue;
         }
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (!name.empty() && name.size() < 12 &&
+                name.find_first_not_of("0123456789") == std::string::npos) {
+                const long long seed = std::atoll(name.c_str());
+                count += seed >= study.first_seed && seed < study.first_seed + study.runs;
+            }
+        }
+        ::closedir(folder);
     }
     return count;
 }

@@ -44,6 +44,7 @@ struct StudyRuns {
     long long runs = 1;
 };
 
+// The reports in place; describe_missing_runs also counts an empty one as missing.
 long long finished_runs(const StudyRuns& study);
 // "N of T runs are missing (first: setting S, seed K)", or "" when none is.
 std::string describe_missing_runs(const StudyRuns& study);
