@@ -27,6 +27,9 @@ case $# in
 esac
 
 tools/install-packages.sh g++ cmake make
+# What the plot and study commands need when they run; the programs run without it.
+tools/install-packages.sh gnuplot-nox parallel libfaketime ||
+  echo "run.sh: gaminimize-plot and gaminimize-study need these packages; the programs do not" >&2
 # Every option given, so that a folder configured otherwise before builds the same.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGAMINIMIZE_BENCHMARKS=OFF \
   -DGAMINIMIZE_SANITIZE=OFF >/dev/null

@@ -35,7 +35,7 @@ median() {  # the median of the numbers in file $1
 
 # Program and floor take turns, the one to go first changing every round, so that a slow
 # moment of the shared machine falls on both alike.
-whole_runs() {  # name answers rounds -> "name program-ms floor-ms ratio"
+whole_runs() {  # name answers rounds -> "name program-ms floor-ms ratio lowest highest"
   local name=$1 answers=$2 rounds=$3 r
   local times=$work/times-${name//\//-}
   : >"$times.program"
@@ -49,8 +49,11 @@ whole_runs() {  # name answers rounds -> "name program-ms floor-ms ratio"
       microseconds_of "$program" "$answers" >>"$times.program"
     fi
   done
+  # The ratio of each round's two runs, for the spread that the noise gives.
+  paste "$times.program" "$times.floor" | awk '{ print $1 / $2 }' | sort -n >"$times.ratios"
   awk -v name="$name" -v p="$(median "$times.program")" -v f="$(median "$times.floor")" \
-    'BEGIN { printf "%s %.1f %.1f %.2f\n", name, p / 1000, f / 1000, p / f }'
+    -v low="$(head -n 1 "$times.ratios")" -v high="$(tail -n 1 "$times.ratios")" \
+    'BEGIN { printf "%s %.1f %.1f %.2f %.2f %.2f\n", name, p / 1000, f / 1000, p / f, low, high }'
 }
 
 peak_kib() {  # the peak resident memory of one run with the answers $1, in KiB
@@ -148,17 +151,22 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "the program's name for it, and the final population file. Presets 21 rounds, the"
   echo "middle size 7, the largest 5."
   echo
-  echo "| N / M / G | program (ms) | floor (ms) | program / floor |"
-  echo "|---|---|---|---|"
-  awk '{ printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }' "$work/whole.txt"
+  echo "| N / M / G | program (ms) | floor (ms) | program / floor | lowest and highest ratio of one round |"
+  echo "|---|---|---|---|---|"
+  awk '{ printf "| %s | %s | %s | %s | %s to %s |\n", $1, $2, $3, $4, $5, $6 }' "$work/whole.txt"
   echo
-  echo "Targets: at most 0.85 at the two large sizes and at most 1.0 at the presets, where"
-  echo "starting the process takes much of the time on both sides. The program now comes in"
-  echo "under the floor because it converts its numbers with \`std::to_chars\` (general"
-  echo "notation, six digits, the same bytes as the stream's default output) where the floor,"
-  echo "left as it was, formats through the stream; both still write and flush every line on"
-  echo "its own. Before that change and the kept buffers below, measured the same way on this"
-  echo "machine, the ratios were 1.07, 1.06 and 1.07."
+  echo "Targets: at most 0.40 at the two large sizes and at most 0.75 at the presets, where"
+  echo "starting the process takes much of the time on both sides. The program writes each data"
+  echo "file in blocks of 64 KiB, one \`write\` per block, where the floor, left as it was,"
+  echo "flushes every line with a system call of its own: no reader sees a data file before"
+  echo "its temporary is renamed into place, so a flush per line reached nobody sooner. At"
+  echo "20000/10000/40 \`strace -c\` counts 377 \`write\` calls, the report's lines included,"
+  echo "in place of 820,211, and the time goes to the draws: \`perf\` puts the C library's"
+  echo "\`random\` and \`mutate_gene\` at the top, the data files at a few per cent. The program"
+  echo "also converts its numbers with \`std::to_chars\` (general notation, six digits, the same"
+  echo "bytes as the stream's default output) where the floor formats through the stream."
+  echo "Measured the same way on this machine, the ratios were 0.89, 0.74 and 0.76 with a write"
+  echo "per line, and 1.07, 1.06 and 1.07 before \`std::to_chars\` and the kept buffers below."
   echo
   echo "## Peak resident memory (GNU time, median of 3)"
   echo
@@ -179,7 +187,10 @@ memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
   echo "the design fixes and is not met: only pooling the Individuals or replacing the allocator"
   echo "would reach it, and neither is done. Before, the sort took two buffers of 8 bytes per"
   echo "entry afresh in every generation and the selection its copy on top: 59 and 64 bytes per"
-  echo "candidate."
+  echo "candidate. The data files' block is 64 KiB on the stack whatever N is; the run of one"
+  echo "member touches only its first page, so the block adds up to 60 KiB above the baseline,"
+  echo "0.2 bytes per candidate at 300,000. Five runs of each build alternating gave 55.3 bytes"
+  echo "with a write per line and 55.9 with the block; single runs spread over half a byte."
   echo
   echo "## Operators"
   echo

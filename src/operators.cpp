@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "bitops.h"
@@ -250,13 +252,43 @@ std::string temporary_name_for(const std::string& name, int attempt) {
     return folder + "." + name.substr(folder.size()) + "." + std::to_string(getpid()) + "." +
            std::to_string(attempt) + ".tmp";
 }
+
+// The file is not kept; nothing more is written to it.
+void drop_temporary(DataFile& file) {
+    close(file.descriptor);
+    unlink(file.temporary_name.c_str());
+    file.descriptor = -1;
+}
+
+// Writes the filled part of the block and empties it; a write that fails, even after part of
+// the block went out, drops the file.
+void write_block(DataFile& file) {
+    const char* data = file.block;
+    std::size_t length = file.filled;
+    file.filled = 0;
+    while (length > 0) {
+        const ssize_t written = write(file.descriptor, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            drop_temporary(file);
+            return;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
 }  // namespace
 
-DataFile begin_data_file(const std::string& name) {
-    DataFile file = {name, std::string(), -1};
+void begin_data_file(DataFile& file, const std::string& name) {
+    file.name = name;
+    file.temporary_name.clear();
+    file.descriptor = -1;
+    file.filled = 0;
     int former_mode = -1;
     if (!may_replace(name, former_mode)) {
-        return file;
+        return;
     }
     // An ordinary create, so that a new file gets the mode the umask gives; an existing
     // file's mode is carried over to its replacement.
@@ -265,37 +297,32 @@ DataFile begin_data_file(const std::string& name) {
         file.descriptor = open(file.temporary_name.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file.descriptor < 0 && errno != EEXIST) {
-            return file;
+            return;
         }
     }
     if (file.descriptor >= 0 && former_mode >= 0 &&
         fchmod(file.descriptor, static_cast<mode_t>(former_mode)) != 0) {
-        close(file.descriptor);
-        unlink(file.temporary_name.c_str());
-        file.descriptor = -1;
+        drop_temporary(file);
     }
-    return file;
 }
 
 void write_data_line(DataFile& file, const char* line, std::size_t length) {
     while (file.descriptor >= 0 && length > 0) {
-        const ssize_t written = write(file.descriptor, line, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
+        const std::size_t part = std::min(length, kDataBlockSize - file.filled);
+        std::memcpy(file.block + file.filled, line, part);
+        file.filled += part;
+        line += part;
+        length -= part;
+        if (file.filled == kDataBlockSize) {
+            write_block(file);
         }
-        if (written <= 0) {
-            // The file is not kept; nothing more is written to it.
-            close(file.descriptor);
-            unlink(file.temporary_name.c_str());
-            file.descriptor = -1;
-            return;
-        }
-        line += written;
-        length -= static_cast<std::size_t>(written);
     }
 }
 
 void finish_data_file(DataFile& file) {
+    if (file.descriptor >= 0) {
+        write_block(file);
+    }
     if (file.descriptor < 0) {
         return;
     }
@@ -311,7 +338,8 @@ char* format_number(char* text, double value) {
 }
 
 void population_speichern(int** population, int count, std::string file_name) {
-    DataFile file = begin_data_file(file_name);
+    DataFile file;
+    begin_data_file(file, file_name);
     char line[2 * kNumberLength + 2];
     for (int i = 0; i < count; ++i) {
         char* end = format_number(line, population[i][0] / kGeneScale);

@@ -40,21 +40,28 @@ void selektion_freigeben();
 
 // A data file written whole or not at all: its lines go to a new temporary file beside the
 // name, which replaces the name only when every line was written and the file closed without
-// error; otherwise the temporary is removed and the name keeps what it held.
+// error; otherwise the temporary is removed and the name keeps what it held. No reader sees a
+// line before the rename, so the lines are collected in a block of fixed size and written a
+// block at a time: one system call per block instead of one per line, and memory that does
+// not grow with the file.
+constexpr std::size_t kDataBlockSize = 65536;
 struct DataFile {
     std::string name;
     std::string temporary_name;
-    int descriptor;  // of the temporary; -1 when the name is left alone or a write failed
+    int descriptor;      // of the temporary; -1 when the name is left alone or a write failed
+    std::size_t filled;  // bytes of block not yet written
+    char block[kDataBlockSize];
 };
 
-// Starts a DataFile. A name that holds anything but a regular file, or a file that cannot be
-// opened for writing, is left alone: nothing is written then.
-DataFile begin_data_file(const std::string& name);
+// Starts file for name. A name that holds anything but a regular file, or a file that cannot
+// be opened for writing, is left alone: nothing is written then.
+void begin_data_file(DataFile& file, const std::string& name);
 
-// Writes one line with one write, so that it reaches the file at once.
+// Adds one line to the block, writing the block whenever it is full.
 void write_data_line(DataFile& file, const char* line, std::size_t length);
 
-// Puts the file in place if all went well and removes the temporary otherwise.
+// Writes the rest of the block and puts the file in place if all went well; removes the
+// temporary otherwise.
 void finish_data_file(DataFile& file);
 
 // Writes value as the stream's default output would (six significant digits) into text and
@@ -68,7 +75,8 @@ void population_speichern(int** population, int count, std::string file_name);
 // Writes one value per line as a DataFile.
 template <typename T>
 void vektor_speichern(const T* values, int count, std::string file_name) {
-    DataFile file = begin_data_file(file_name);
+    DataFile file;
+    begin_data_file(file, file_name);
     char line[kNumberLength + 1];
     for (int i = 0; i < count; ++i) {
         char* end = format_number(line, values[i]);

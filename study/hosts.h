@@ -36,6 +36,8 @@ struct HostNeeds {
 // whose line does not give its slots.
 std::string host_check_script(const HostNeeds& needs, bool needs_parallel);
 
+inline constexpr int kHostCheckSeconds = 20;
+
 // Checks every host at once, each within timeout_seconds; returns, per host, an empty string
 // when it can work or the one-line reason why not.
 std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostNeeds& needs,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "model.h"
 #include "progress.h"
 
 extern char** environ;
@@ -33,25 +35,28 @@ int usage_error(const std::string& message) {
 void print_help() {
     std::cout
         << "Usage: gaminimize-study-runner run FAKETIME_LIBRARY PROGRAM SETTING OBJECTIVE N M G "
-           "SEEDS\n"
+           "SEEDS LIMIT\n"
         << "       gaminimize-study-runner store RUNS_FOLDER DONE TOTAL\n"
         << "\n"
         << "The worker of gaminimize-study, started by it through GNU parallel.\n"
         << "\n"
-        << "  run    runs PROGRAM (an absolute path) once per seed of the comma-separated\n"
-        << "         SEEDS, answering its dialogue with OBJECTIVE, N, M and G, with the clock\n"
-        << "         fixed at the seed by preloading FAKETIME_LIBRARY, in an empty temporary\n"
-        << "         folder; each report goes to standard output between the lines\n"
-        << "         '@run SETTING SEED' and '@done SETTING SEED STATUS' (STATUS: the exit\n"
-        << "         status, or minus the signal that ended the program)\n"
+        << "  run    runs PROGRAM (an absolute path) once per seed of SEEDS (comma-separated\n"
+        << "         seeds and ranges, 1-30,35), answering its dialogue with OBJECTIVE, N, M\n"
+        << "         and G, with the clock fixed at the seed by preloading FAKETIME_LIBRARY, in\n"
+        << "         an empty temporary folder, each run held to LIMIT bytes of address space\n"
+        << "         (0: no limit); each report goes to standard output between the lines\n"
+        << "         '@run SETTING SEED' and '@done SETTING SEED STATUS MESSAGE' (STATUS: the\n"
+        << "         exit status, or minus the signal that ended the program; MESSAGE: the\n"
+        << "         first line the program wrote to standard error)\n"
         << "  store  reads such frames from standard input and writes each finished report\n"
-        << "         to RUNS_FOLDER/SETTING/SEED, naming every failed run on standard error;\n"
-        << "         DONE of TOTAL runs were finished before (for the progress bar)\n"
+        << "         to RUNS_FOLDER/SETTING/SEED; the failed runs are told on standard error,\n"
+        << "         one line per cause, and their number on standard output; DONE of TOTAL\n"
+        << "         runs were finished before (for the progress bar)\n"
         << "\n"
         << "Example: printf '' | gaminimize-study-runner run \\\n"
         << "  /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 /usr/local/bin/gaminimize \\\n"
-        << "  o0-gaminimize-n200-m100-g40 0 200 100 40 1,2,3 | gaminimize-study-runner store runs "
-           "0 3"
+        << "  o0-gaminimize-n200-m100-g40 0 200 100 40 1-3 0 | gaminimize-study-runner store "
+           "runs 0 3"
         << std::endl;
 }
 
@@ -96,7 +101,8 @@ std::vector<std::string> clock_environment(const std::string& library, const std
 
 struct RunResult {
     std::string report;
-    int status = 0;  // exit status, or minus the signal
+    std::string message;  // the first line of the program's standard error
+    int status = 0;       // exit status, or minus the signal
 };
 
 bool write_all(int descriptor, const std::string& text) {
@@ -132,15 +138,16 @@ std::string read_memory_file(int descriptor) {
     }
 }
 
-// Starts the program with the dialogue as its standard input and its standard output in
-// memory files: the program flushes every line, and a file takes that far more cheaply than
-// a pipe whose reader wakes for each line.
+// Starts the program with the dialogue as its standard input and its standard output and
+// error in memory files: the program flushes every line, and a file takes that far more
+// cheaply than a pipe whose reader wakes for each line.
 RunResult run_once(const std::string& program, const std::string& dialogue,
                    std::vector<std::string> environment) {
     RunResult result;
     const int input = ::memfd_create("dialogue", MFD_CLOEXEC);
     const int output = ::memfd_create("report", MFD_CLOEXEC);
-    if (input < 0 || output < 0 || !write_all(input, dialogue) ||
+    const int errors = ::memfd_create("errors", MFD_CLOEXEC);
+    if (input < 0 || output < 0 || errors < 0 || !write_all(input, dialogue) ||
         ::lseek(input, 0, SEEK_SET) != 0) {
         result.status = 126;
         return result;
@@ -149,6 +156,7 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, errors, 2);
     std::vector<char*> arguments = {const_cast<char*>(program.c_str()), nullptr};
     std::vector<char*> variables;
     for (std::string& entry : environment) {
@@ -171,6 +179,7 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
     ::close(input);
     if (spawned != 0) {
         ::close(output);
+        ::close(errors);
         result.status = 127;
         return result;
     }
@@ -179,8 +188,22 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
     }
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
     result.report = read_memory_file(output);
+    const std::string error_text = read_memory_file(errors);
+    result.message = error_text.substr(0, error_text.find('\n'));
     ::close(output);
+    ::close(errors);
     return result;
+}
+
+// Holds this worker, and so each program it starts, to limit bytes of address space: a run
+// that cannot get its memory then ends with the program's own out-of-memory line instead of
+// taking the machine's memory until the kernel kills something.
+bool limit_address_space(long long limit) {
+    if (limit <= 0) {
+        return true;
+    }
+    const rlimit wanted = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    return ::setrlimit(RLIMIT_AS, &wanted) == 0;
 }
 
 int run_batch(char** argv) {
@@ -189,7 +212,11 @@ int run_batch(char** argv) {
     const std::string setting = argv[2];
     const std::string dialogue =
         std::string(argv[3]) + "\n" + argv[4] + "\n" + argv[5] + "\n" + argv[6] + "\n";
-    const std::vector<std::string> seeds = split(argv[7], ',');
+    std::vector<long long> seeds;
+    long long limit = 0;
+    if (!parse_seed_list(argv[7], seeds) || !parse_count(argv[8], limit)) {
+        return usage_error("SEEDS must be seeds and ranges such as 1-30,35, LIMIT a whole number");
+    }
     // An empty folder of its own, so that no run finds a plots/data/ to write into.
     char folder[] = "/tmp/gaminimize-study-XXXXXX";
     if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) {
@@ -197,15 +224,29 @@ int run_batch(char** argv) {
                   << std::strerror(errno) << std::endl;
         return 1;
     }
+    if (!limit_address_space(limit)) {
+        std::cerr << "gaminimize-study-runner: cannot limit the address space to " << limit
+                  << " bytes: " << std::strerror(errno) << std::endl;
+        return 1;
+    }
     std::signal(SIGPIPE, SIG_IGN);
     bool all_finished = true;
-    for (const std::string& seed : seeds) {
+    for (const long long number : seeds) {
+        const std::string seed = std::to_string(number);
+        // The frame starts before the run, so that a worker killed during it leaves the run's
+        // name behind.
+        if (!write_all(1, std::string(kFrameStart) + setting + " " + seed + "\n")) {
+            all_finished = false;
+            break;
+        }
         const RunResult result = run_once(program, dialogue, clock_environment(library, seed));
-        std::string frame = "@run " + setting + " " + seed + "\n" + result.report;
+        std::string frame = result.report;
         if (!result.report.empty() && result.report.back() != '\n') {
             frame += '\n';
         }
-        frame += "@done " + setting + " " + seed + " " + std::to_string(result.status) + "\n";
+        frame += std::string(kFrameEnd) + setting + " " + seed + " " +
+                 std::to_string(result.status) +
+                 (result.message.empty() ? "" : " " + result.message) + "\n";
         if (!write_all(1, frame)) {
             all_finished = false;
             break;
@@ -227,7 +268,8 @@ std::string describe_status(int status) {
     return "exit status " + std::to_string(status);
 }
 
-// Writes the report under a temporary name and moves it into place.
+// Writes the report under a temporary name and moves it into place; no temporary is left
+// when that fails.
 bool file_report(const std::string& runs, const std::string& setting, const std::string& seed,
                  const std::string& report) {
     const std::string folder = runs + "/" + setting;
@@ -238,46 +280,132 @@ bool file_report(const std::string& runs, const std::string& setting, const std:
     if (descriptor < 0) {
         return false;
     }
-    const bool written = write_all(descriptor, report);
-    return ::close(descriptor) == 0 && written &&
-           ::rename(temporary.c_str(), final_name.c_str()) == 0;
+    bool filed = write_all(descriptor, report);
+    int error = errno;
+    if (::close(descriptor) != 0 && filed) {
+        filed = false;
+        error = errno;
+    }
+    if (filed && ::rename(temporary.c_str(), final_name.c_str()) != 0) {
+        filed = false;
+        error = errno;
+    }
+    if (!filed) {
+        ::unlink(temporary.c_str());
+        errno = error;
+    }
+    return filed;
 }
 
-// A frame that breaks off (a lost host) is dropped when the next one starts. A job retried
-// on another host sends again the runs it finished before it broke off; they count once.
+// The failed runs by cause, each told once with its count and its first run. A run that a
+// job retried on another host (its first host lost) files after all has not failed.
+class FailureTally {
+  public:
+    void add(const std::string& cause, const std::string& setting, const std::string& seed) {
+        if (failed_runs_.insert(setting + " " + seed).second) {
+            failures_.push_back({cause, setting, seed, 1});
+        }
+    }
+    void filed(const std::string& setting, const std::string& seed) {
+        filed_runs_.insert(setting + " " + seed);
+    }
+    bool was_filed(const std::string& setting, const std::string& seed) const {
+        return filed_runs_.count(setting + " " + seed) != 0;
+    }
+
+    long long tell() const {
+        std::vector<Cause> causes;
+        for (const Cause& failure : failures_) {
+            if (was_filed(failure.setting, failure.seed)) {
+                continue;
+            }
+            bool known = false;
+            for (Cause& cause : causes) {
+                if (cause.text == failure.text) {
+                    ++cause.count;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) {
+                causes.push_back(failure);
+            }
+        }
+        long long total = 0;
+        for (const Cause& cause : causes) {
+            if (cause.count == 1) {
+                std::cerr << "gaminimize-study: run failed: setting " << cause.setting << ", seed "
+                          << cause.seed << ": " << cause.text << std::endl;
+            } else {
+                std::cerr << "gaminimize-study: " << cause.count << " runs failed: " << cause.text
+                          << "; first: setting " << cause.setting << ", seed " << cause.seed
+                          << std::endl;
+            }
+            total += cause.count;
+        }
+        return total;
+    }
+
+  private:
+    struct Cause {
+        std::string text;
+        std::string setting;
+        std::string seed;
+        long long count;
+    };
+    std::vector<Cause> failures_;
+    std::set<std::string> failed_runs_;
+    std::set<std::string> filed_runs_;
+};
+
+// A frame that breaks off (a killed worker, a lost host) is a failed run of its own, unless a
+// retried job files the run after all.
 int store_frames(const std::string& runs, long long done, long long total) {
     ProgressBar progress(done, total);
-    std::set<std::string> stored;
-    bool all_stored = true;
+    FailureTally failures;
     bool in_frame = false;
-    std::string header;
+    std::string setting;
+    std::string seed;
     std::string report;
     std::string line;
+    const auto broken_off = [&] {
+        if (in_frame) {
+            failures.add("its worker ended before the run finished", setting, seed);
+        }
+    };
     while (std::getline(std::cin, line)) {
-        if (line.rfind("@run ", 0) == 0) {
-            in_frame = true;
-            header = line.substr(5);
+        if (line.rfind(kFrameStart, 0) == 0) {
+            broken_off();
+            const std::vector<std::string> fields = split(line.substr(kFrameStart.size()), ' ');
+            in_frame = fields.size() == 2;
+            setting = in_frame ? fields[0] : "";
+            seed = in_frame ? fields[1] : "";
             report.clear();
-        } else if (line.rfind("@done ", 0) == 0 && in_frame) {
+        } else if (line.rfind(kFrameEnd, 0) == 0 && in_frame) {
             in_frame = false;
-            const std::vector<std::string> fields = split(line.substr(6), ' ');
-            if (fields.size() != 3 || fields[0] + " " + fields[1] != header) {
+            // SETTING SEED STATUS, then the program's message, which may hold blanks.
+            const std::string rest = line.substr(kFrameEnd.size());
+            const std::vector<std::string> fields = split(rest, ' ');
+            if (fields.size() < 3 || fields[0] != setting || fields[1] != seed) {
+                failures.add("its frame was garbled", setting, seed);
                 continue;
+            }
+            if (failures.was_filed(setting, seed)) {
+                continue;  // sent again by a retried job
             }
             const int status = std::atoi(fields[2].c_str());
-            if (stored.count(header) != 0) {
-                continue;
-            }
+            const std::size_t message_start =
+                fields[0].size() + fields[1].size() + fields[2].size() + 3;
+            const std::string message =
+                message_start < rest.size() ? rest.substr(message_start) : "";
             if (status != 0) {
-                std::cerr << "gaminimize-study: run failed: setting " << fields[0] << ", seed "
-                          << fields[1] << ": " << describe_status(status) << std::endl;
-                all_stored = false;
-            } else if (!file_report(runs, fields[0], fields[1], report)) {
-                std::cerr << "gaminimize-study: cannot write " << runs << "/" << fields[0] << "/"
-                          << fields[1] << ": " << std::strerror(errno) << std::endl;
-                all_stored = false;
+                failures.add(describe_status(status) + (message.empty() ? "" : ": " + message),
+                             setting, seed);
+            } else if (!file_report(runs, setting, seed, report)) {
+                failures.add(std::string("cannot write its report: ") + std::strerror(errno),
+                             setting, seed);
             } else {
-                stored.insert(header);
+                failures.filed(setting, seed);
             }
             progress.advance();
         } else if (in_frame) {
@@ -285,8 +413,11 @@ int store_frames(const std::string& runs, long long done, long long total) {
             report += '\n';
         }
     }
+    broken_off();
     progress.finish();
-    return all_stored ? 0 : 1;
+    const long long failed = failures.tell();
+    std::cout << failed << std::endl;
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -297,7 +428,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && argc == 10) {
+    if (command == "run" && argc == 11) {
         return run_batch(argv + 2);
     }
     long long done = 0;
@@ -307,5 +438,5 @@ int main(int argc, char** argv) {
         std::ios::sync_with_stdio(false);
         return store_frames(argv[2], done, total);
     }
-    return usage_error("expected 'run' with 8 arguments or 'store RUNS_FOLDER DONE TOTAL'");
+    return usage_error("expected 'run' with 9 arguments or 'store RUNS_FOLDER DONE TOTAL'");
 }

@@ -1,9 +1,6 @@
 #include "slurm.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "process.h"
 #include "progress.h"
 
 namespace {
@@ -22,65 +20,11 @@ struct Captured {
     std::string out;
 };
 
-// Runs argv (found on the PATH) with no standard input; its standard error is kept with its
-// output when with_errors is set, and otherwise goes where ours goes.
-Captured capture(const std::vector<std::string>& argv, bool with_errors) {
+// Runs argv with its standard error kept with its output.
+Captured capture(const std::vector<std::string>& argv) {
     Captured result;
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) {
-        return result;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int input = ::open("/dev/null", O_RDONLY);
-        ::dup2(input, 0);
-        ::dup2(pipe_ends[1], 1);
-        if (with_errors) {
-            ::dup2(pipe_ends[1], 2);
-        }
-        ::close(pipe_ends[0]);
-        std::vector<char*> arguments;
-        for (const std::string& argument : argv) {
-            arguments.push_back(const_cast<char*>(argument.c_str()));
-        }
-        arguments.push_back(nullptr);
-        ::execvp(arguments[0], arguments.data());
-        _exit(127);
-    }
-    ::close(pipe_ends[1]);
-    if (pid < 0) {
-        ::close(pipe_ends[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0) {
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            break;
-        }
-        result.out.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = capture_process(argv, result.out, true);
     return result;
-}
-
-bool on_path(const std::string& command) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + command;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string first_line(const std::string& text) {
@@ -100,11 +44,6 @@ std::string record_field(const std::string& record, const std::string& key) {
         }
     }
     return "";
-}
-
-bool report_present(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }
 
 }  // namespace
@@ -189,7 +128,7 @@ Submission submit_batch_job(const std::vector<std::string>& command, const Batch
     }
     argv.push_back(script);
     argv.insert(argv.end(), command.begin(), command.end());
-    const Captured submitted = capture(argv, true);
+    const Captured submitted = capture(argv);
     ::unlink(script);
     // --parsable prints "ID" or "ID;CLUSTER".
     const std::string line = first_line(submitted.out);
@@ -204,7 +143,15 @@ Submission submit_batch_job(const std::vector<std::string>& command, const Batch
     return submission;
 }
 
-// One listing per setting, not one look-up per run: the watcher counts often.
+std::string job_output_stem(const std::string& output_stem, const std::string& job_id) {
+    std::string stem = output_stem;
+    for (auto at = stem.find("%j"); at != std::string::npos; at = stem.find("%j", at)) {
+        stem.replace(at, 2, job_id);
+    }
+    return stem;
+}
+
+// One listing per setting, not one read per report: the watcher counts often.
 long long finished_runs(const StudyRuns& study) {
     long long count = 0;
     for (const std::string& setting : study.settings) {
@@ -225,26 +172,6 @@ long long finished_runs(const StudyRuns& study) {
     return count;
 }
 
-std::string describe_missing_runs(const StudyRuns& study) {
-    long long missing = 0;
-    std::string first;
-    for (const std::string& setting : study.settings) {
-        for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
-            if (!report_present(study.runs_folder + "/" + setting + "/" + std::to_string(seed))) {
-                if (missing++ == 0) {
-                    first = "setting " + setting + ", seed " + std::to_string(seed);
-                }
-            }
-        }
-    }
-    if (missing == 0) {
-        return "";
-    }
-    const long long total = static_cast<long long>(study.settings.size()) * study.runs;
-    return std::to_string(missing) + " of " + std::to_string(total) +
-           " runs are missing (first: " + first + ")";
-}
-
 JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
     const long long total = static_cast<long long>(study.settings.size()) * study.runs;
     ProgressBar progress(finished_runs(study), total);
@@ -252,7 +179,7 @@ JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
     // has aged out of the controller's memory; other errors (a busy controller) pass.
     for (int errors = 0; errors < 60;) {
         const Captured queued =
-            capture({"squeue", "--noheader", "--jobs=" + job_id, "--format=%T"}, true);
+            capture({"squeue", "--noheader", "--jobs=" + job_id, "--format=%T"});
         if (queued.status == 0 && first_line(queued.out).empty()) {
             break;
         }
@@ -268,7 +195,7 @@ JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
     progress.update(finished_runs(study));
     progress.finish();
     JobEnd end;
-    const Captured shown = capture({"scontrol", "--oneliner", "show", "job", job_id}, true);
+    const Captured shown = capture({"scontrol", "--oneliner", "show", "job", job_id});
     end.state = record_field(shown.out, "JobState");
     const std::string exit_code = record_field(shown.out, "ExitCode");
     end.known = shown.status == 0 && !end.state.empty();

@@ -35,6 +35,8 @@ struct Submission {
 // standard output and error go to OUTPUT_STEM.out and OUTPUT_STEM.err ('%j' is the job id).
 Submission submit_batch_job(const std::vector<std::string>& command, const BatchRequest& request,
                             const std::string& output_stem);
+// The output stem with its '%j' replaced by the job's id.
+std::string job_output_stem(const std::string& output_stem, const std::string& job_id);
 
 // The runs a study must end with, to watch a batch job from outside.
 struct StudyRuns {
@@ -44,10 +46,8 @@ struct StudyRuns {
     long long runs = 1;
 };
 
-// The reports in place; describe_missing_runs also counts an empty one as missing.
+// The reports in place, by their names only.
 long long finished_runs(const StudyRuns& study);
-// "N of T runs are missing (first: setting S, seed K)", or "" when none is.
-std::string describe_missing_runs(const StudyRuns& study);
 
 struct JobEnd {
     std::string state;   // COMPLETED, FAILED, CANCELLED, TIMEOUT, NODE_FAIL, ...

@@ -5,23 +5,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "model.h"
 #include "report.h"
 #include "statistics.h"
 
 namespace {
 
-struct Setting {
+// A setting of the grid with its name and known minimum.
+struct SettingFacts {
     std::string id;
     int objective = 0;
     std::string program;
@@ -37,7 +38,7 @@ struct Study {
     long long runs = 0;
     long long first_seed = 0;
     double target = 0;
-    std::vector<Setting> settings;
+    std::vector<SettingFacts> settings;
 };
 
 // Per setting: the outcome of every run and, per generation, best-so-far minus the minimum.
@@ -51,25 +52,6 @@ struct SettingResults {
     std::exit(1);
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator)) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-long long to_integer(const std::string& text, const std::string& where) {
-    long long value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        fail(where + ": '" + text + "' is not a whole number");
-    }
-    return value;
-}
-
 double to_double(const std::string& text, const std::string& where) {
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -77,48 +59,6 @@ double to_double(const std::string& text, const std::string& where) {
         fail(where + ": '" + text + "' is not a number");
     }
     return value;
-}
-
-Study read_study(const std::string& folder) {
-    Study study;
-    study.folder = folder;
-    std::ifstream conf(folder + "/study.conf");
-    if (!conf) {
-        fail("cannot read " + folder + "/study.conf");
-    }
-    std::map<std::string, std::string> values;
-    for (std::string line; std::getline(conf, line);) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos) {
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    study.runs = to_integer(values["runs"], "study.conf runs");
-    study.first_seed = to_integer(values["first-seed"], "study.conf first-seed");
-    study.target = to_double(values["target"], "study.conf target");
-
-    std::ifstream table(folder + "/settings.csv");
-    std::string line;
-    if (!table || !std::getline(table, line)) {
-        fail("cannot read " + folder + "/settings.csv");
-    }
-    while (std::getline(table, line)) {
-        const std::vector<std::string> fields = split(line, ',');
-        if (fields.size() < 7) {
-            fail("settings.csv: malformed line '" + line + "'");
-        }
-        Setting setting;
-        setting.id = fields[0];
-        setting.objective = static_cast<int>(to_integer(fields[1], "settings.csv objective"));
-        setting.program = fields[2];
-        setting.population = to_integer(fields[3], "settings.csv population");
-        setting.children = to_integer(fields[4], "settings.csv children");
-        setting.generations = static_cast<int>(to_integer(fields[5], "settings.csv generations"));
-        setting.known_text = fields[6];
-        setting.known = to_double(fields[6], "settings.csv known_minimum");
-        study.settings.push_back(setting);
-    }
-    return study;
 }
 
 std::string read_whole_file(const std::string& path) {
@@ -134,6 +74,36 @@ std::string read_whole_file(const std::string& path) {
     }
     ::close(descriptor);
     return content;
+}
+
+Study read_study(const std::string& folder) {
+    Study study;
+    study.folder = folder;
+    StudyRequest request;
+    std::string error;
+    if (!parse_study_conf(read_whole_file(folder + "/study.conf"), request, error)) {
+        fail(folder + "/" + error);
+    }
+    study.runs = request.whole("runs");
+    study.first_seed = first_seed(request);
+    study.target = request.option("target").number;
+    std::vector<SettingRow> rows;
+    if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
+        fail(error);
+    }
+    for (const SettingRow& row : rows) {
+        SettingFacts setting;
+        setting.id = row.id;
+        setting.objective = row.setting.objective;
+        setting.program = row.setting.program;
+        setting.population = row.setting.population;
+        setting.children = row.setting.children;
+        setting.generations = static_cast<int>(row.setting.generations);
+        setting.known_text = row.known.printed;
+        setting.known = to_double(row.known.printed, "settings.csv known_minimum");
+        study.settings.push_back(setting);
+    }
+    return study;
 }
 
 // A result file written under a temporary name and moved into place by finish().
@@ -173,10 +143,16 @@ void finish_output(Output& output) {
     }
 }
 
-void append_integer(std::string& text, long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+// Appends one CSV line of fields in their columns' order.
+template <std::size_t count>
+void append_line(std::string& text, const std::array<std::string, count>& fields) {
+    for (std::size_t f = 0; f < count; ++f) {
+        if (f > 0) {
+            text += ',';
+        }
+        text += fields[f];
+    }
+    text += '\n';
 }
 
 // Derived values with ten significant digits: enough for the six-digit inputs and free of
@@ -193,19 +169,22 @@ std::string format_value(double value) {
     return text;
 }
 
-std::string setting_columns(const Setting& setting) {
-    return setting.id + "," + std::to_string(setting.objective) + "," + setting.program + "," +
-           std::to_string(setting.population) + "," + std::to_string(setting.children) + "," +
-           std::to_string(setting.generations);
-}
-
 // Reads every run of a setting, writes its rows and collects what the summary needs.
-SettingResults read_setting(const Study& study, const Setting& setting, Output& runs_csv,
+SettingResults read_setting(const Study& study, const SettingFacts& setting, Output& runs_csv,
                             Output& ioh_csv) {
     const long long per_generation = setting.population + setting.children;
-    const std::string columns = setting_columns(setting) + ",";
-    const std::string ioh_tail = "," + setting.id + "," + setting.program + "-f" +
-                                 std::to_string(setting.objective) + ",2\n";
+    // The fields of one line of runs.csv and of iohanalyzer.csv, by column.
+    std::array<std::string, kRunsColumns.size()> row;
+    row[kRunsSetting] = setting.id;
+    row[kRunsObjective] = std::to_string(setting.objective);
+    row[kRunsProgram] = setting.program;
+    row[kRunsPopulation] = std::to_string(setting.population);
+    row[kRunsChildren] = std::to_string(setting.children);
+    row[kRunsGenerations] = std::to_string(setting.generations);
+    std::array<std::string, kIohColumns.size()> ioh;
+    ioh[kIohAlgorithmId] = setting.id;
+    ioh[kIohFunctionId] = setting.program + "-f" + std::to_string(setting.objective);
+    ioh[kIohDimension] = "2";
     SettingResults results;
     results.distances.assign(setting.generations, std::vector<double>());
     std::vector<GenerationLine> lines;
@@ -213,6 +192,7 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
         const std::string report = read_whole_file(path);
+        const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
                  " generations: " + error);
@@ -235,32 +215,20 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
             }
             results.distances[g].push_back(std::max(0.0, best_so_far - setting.known));
 
-            std::string& row = runs_csv.buffer;
-            row += columns;
-            append_integer(row, seed);
-            row += ',';
-            append_integer(row, g + 1);
-            row += ',';
-            append_integer(row, evaluations);
-            row += ',';
-            row += line.mean;
-            row += ',';
-            row += line.best;
-            row += ',';
-            row += best_so_far_text;
-            row += ',';
-            row += line.x;
-            row += ',';
-            row += line.y;
-            row += '\n';
+            row[kRunsSeed] = seed_text;
+            row[kRunsGeneration] = std::to_string(g + 1);
+            row[kRunsEvaluations] = std::to_string(evaluations);
+            row[kRunsMeanFitness] = line.mean;
+            row[kRunsBestFitness] = line.best;
+            row[kRunsBestSoFar] = best_so_far_text;
+            row[kRunsBestX] = line.x;
+            row[kRunsBestY] = line.y;
+            append_line(runs_csv.buffer, row);
 
-            std::string& ioh = ioh_csv.buffer;
-            append_integer(ioh, evaluations);
-            ioh += ',';
-            ioh += best_so_far_text;
-            ioh += ',';
-            append_integer(ioh, seed);
-            ioh += ioh_tail;
+            ioh[kIohEvaluations] = row[kRunsEvaluations];
+            ioh[kIohRawY] = best_so_far_text;
+            ioh[kIohRunId] = seed_text;
+            append_line(ioh_csv.buffer, ioh);
         }
         outcome.final_best = best_so_far;
         results.outcomes.push_back(outcome);
@@ -270,34 +238,32 @@ SettingResults read_setting(const Study& study, const Setting& setting, Output& 
     return results;
 }
 
-std::vector<std::string> summary_fields(const Setting& setting, const SettingSummary& summary,
+// The fields of a setting's line of summary.csv, by column.
+std::vector<std::string> summary_fields(const SettingFacts& setting, const SettingSummary& summary,
                                         double target) {
-    return {setting.id,
-            std::to_string(setting.objective),
-            setting.program,
-            std::to_string(setting.population),
-            std::to_string(setting.children),
-            std::to_string(setting.generations),
-            std::to_string(summary.runs),
-            setting.known_text,
-            format_value(target),
-            std::to_string(summary.successes),
-            format_value(summary.success_rate),
-            format_value(summary.ert),
-            format_value(summary.first_success_q1),
-            format_value(summary.first_success_median),
-            format_value(summary.first_success_q3),
-            format_value(summary.final_min),
-            format_value(summary.final_q1),
-            format_value(summary.final_median),
-            format_value(summary.final_q3),
-            format_value(summary.final_max)};
+    std::vector<std::string> fields(kSummaryColumns.size());
+    fields[kSummarySetting] = setting.id;
+    fields[kSummaryObjective] = std::to_string(setting.objective);
+    fields[kSummaryProgram] = setting.program;
+    fields[kSummaryPopulation] = std::to_string(setting.population);
+    fields[kSummaryChildren] = std::to_string(setting.children);
+    fields[kSummaryGenerations] = std::to_string(setting.generations);
+    fields[kSummaryRuns] = std::to_string(summary.runs);
+    fields[kSummaryKnownMinimum] = setting.known_text;
+    fields[kSummaryTarget] = format_value(target);
+    fields[kSummarySuccesses] = std::to_string(summary.successes);
+    fields[kSummarySuccessRate] = format_value(summary.success_rate);
+    fields[kSummaryErt] = format_value(summary.ert);
+    fields[kSummaryFirstSuccessQ1] = format_value(summary.first_success_q1);
+    fields[kSummaryFirstSuccessMedian] = format_value(summary.first_success_median);
+    fields[kSummaryFirstSuccessQ3] = format_value(summary.first_success_q3);
+    fields[kSummaryFinalMin] = format_value(summary.final_min);
+    fields[kSummaryFinalQ1] = format_value(summary.final_q1);
+    fields[kSummaryFinalMedian] = format_value(summary.final_median);
+    fields[kSummaryFinalQ3] = format_value(summary.final_q3);
+    fields[kSummaryFinalMax] = format_value(summary.final_max);
+    return fields;
 }
-
-const char* const kSummaryHeader =
-    "setting,objective,program,population,children,generations,runs,known_minimum,target,"
-    "successes,success_rate,ert,first_success_q1,first_success_median,first_success_q3,"
-    "final_min,final_q1,final_median,final_q3,final_max";
 
 // The plain-text table: the setting, then runs, success, ERT, first-success generation and
 // final best-so-far quartiles, each column as wide as its widest entry.
@@ -308,9 +274,12 @@ std::string format_table(const std::vector<std::vector<std::string>>& rows, doub
     std::vector<std::vector<std::string>> table = {header};
     for (const auto& fields : rows) {
         char rate[32];
-        std::snprintf(rate, sizeof rate, "%.1f%%", std::stod(fields[10]) * 100);
-        table.push_back({fields[0], fields[6], rate, fields[11], fields[12], fields[13], fields[14],
-                         fields[15], fields[16], fields[17], fields[18], fields[19]});
+        std::snprintf(rate, sizeof rate, "%.1f%%", std::stod(fields[kSummarySuccessRate]) * 100);
+        table.push_back({fields[kSummarySetting], fields[kSummaryRuns], rate, fields[kSummaryErt],
+                         fields[kSummaryFirstSuccessQ1], fields[kSummaryFirstSuccessMedian],
+                         fields[kSummaryFirstSuccessQ3], fields[kSummaryFinalMin],
+                         fields[kSummaryFinalQ1], fields[kSummaryFinalMedian],
+                         fields[kSummaryFinalQ3], fields[kSummaryFinalMax]});
     }
     std::vector<std::size_t> widths(header.size(), 0);
     for (const auto& row : table) {
@@ -339,8 +308,8 @@ void write_text_file(const std::string& path, const std::string& text) {
 }
 
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); final.dat: one line per setting, above the known minimum; heatmaps.txt names every N x M
-// success grid.
+// index); final.dat: one line per setting, above the known minimum; one file per N x M success
+// grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<SettingSummary>& summaries) {
@@ -348,7 +317,7 @@ void write_plot_data(const std::string& folder, const Study& study,
     std::string ecdf;
     std::string finals;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Setting& setting = study.settings[s];
+        const SettingFacts& setting = study.settings[s];
         const long long per_generation = setting.population + setting.children;
         for (int g = 0; g < setting.generations; ++g) {
             std::vector<double> sorted = results[s].distances[g];
@@ -381,59 +350,28 @@ void write_plot_data(const std::string& folder, const Study& study,
     write_text_file(folder + "/ecdf.dat", ecdf);
     write_text_file(folder + "/final.dat", finals);
 
-    // Settings that differ only in N and M share a grid.
-    std::map<std::string, std::vector<std::size_t>> groups;
-    std::vector<std::string> order;
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Setting& setting = study.settings[s];
-        const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
-                                 setting.program + "-g" + std::to_string(setting.generations);
-        if (groups[name].empty()) {
-            order.push_back(name);
-        }
-        groups[name].push_back(s);
+    // One success grid per objective, program and G, as the model names them.
+    std::vector<Setting> grid;
+    for (const SettingFacts& setting : study.settings) {
+        grid.push_back({setting.objective, setting.program, setting.population, setting.children,
+                        setting.generations});
     }
-    std::string heatmaps;
-    for (const std::string& name : order) {
-        std::vector<long long> ns;
-        std::vector<long long> ms;
-        for (std::size_t s : groups[name]) {
-            const Setting& setting = study.settings[s];
-            if (std::find(ns.begin(), ns.end(), setting.population) == ns.end()) {
-                ns.push_back(setting.population);
-            }
-            if (std::find(ms.begin(), ms.end(), setting.children) == ms.end()) {
-                ms.push_back(setting.children);
-            }
-        }
-        if (ns.size() < 2 || ms.size() < 2) {
-            continue;
-        }
-        std::string grid;
-        std::string n_labels;
-        std::string m_labels;
-        for (std::size_t i = 0; i < ns.size(); ++i) {
-            n_labels += (i ? " " : "") + std::to_string(ns[i]);
-            for (std::size_t j = 0; j < ms.size(); ++j) {
-                for (std::size_t s : groups[name]) {
-                    if (study.settings[s].population == ns[i] &&
-                        study.settings[s].children == ms[j]) {
-                        grid += std::to_string(i) + " " + std::to_string(j) + " " +
-                                format_value(summaries[s].success_rate) + "\n";
+    for (const SuccessGrid& success : success_grids(grid)) {
+        std::string cells;
+        for (std::size_t i = 0; i < success.populations.size(); ++i) {
+            for (std::size_t j = 0; j < success.children.size(); ++j) {
+                for (std::size_t s : success.settings) {
+                    if (grid[s].population == success.populations[i] &&
+                        grid[s].children == success.children[j]) {
+                        cells += std::to_string(i) + " " + std::to_string(j) + " " +
+                                 format_value(summaries[s].success_rate) + "\n";
                     }
                 }
             }
-            grid += "\n";
+            cells += "\n";
         }
-        for (std::size_t j = 0; j < ms.size(); ++j) {
-            m_labels += (j ? " " : "") + std::to_string(ms[j]);
-        }
-        write_text_file(folder + "/" + name + ".dat", grid);
-        const Setting& first = study.settings[groups[name].front()];
-        heatmaps += name + "\t" + std::to_string(first.objective) + "\t" + first.program + "\t" +
-                    std::to_string(first.generations) + "\t" + n_labels + "\t" + m_labels + "\n";
+        write_text_file(folder + "/" + success.name + ".dat", cells);
     }
-    write_text_file(folder + "/heatmaps.txt", heatmaps);
 }
 
 void print_help() {
@@ -474,15 +412,13 @@ int main(int argc, char** argv) {
     Output ioh_csv;
     open_output(runs_csv, study.folder + "/runs.csv");
     open_output(ioh_csv, study.folder + "/iohanalyzer.csv");
-    runs_csv.buffer =
-        "setting,objective,program,population,children,generations,seed,generation,evaluations,"
-        "mean_fitness,best_fitness,best_so_far,best_x,best_y\n";
-    ioh_csv.buffer = "evaluations,raw_y,run_id,algorithm_id,function_id,dimension\n";
+    runs_csv.buffer = csv_header(kRunsColumns) + "\n";
+    ioh_csv.buffer = csv_header(kIohColumns) + "\n";
     std::vector<SettingResults> results;
     std::vector<SettingSummary> summaries;
     std::vector<std::vector<std::string>> rows;
-    std::string summary_csv = std::string(kSummaryHeader) + "\n";
-    for (const Setting& setting : study.settings) {
+    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
+    for (const SettingFacts& setting : study.settings) {
         results.push_back(read_setting(study, setting, runs_csv, ioh_csv));
         summaries.push_back(summarise_setting(results.back().outcomes));
         rows.push_back(summary_fields(setting, summaries.back(), study.target));

@@ -191,24 +191,67 @@ TEST_F(FilesTest, FifosAndLinksAreLeftAlone) {
               (std::vector<std::string>{"avfitness", "generation_0", "target"}));
 }
 
+// Runs write with the size of any file limited to limit bytes, as prlimit --fsize does; the
+// signal of a write beyond the limit is ignored, so that the write fails instead.
+template <typename Write>
+void with_file_size_limit(rlim_t limit, Write write) {
+    rlimit former;
+    getrlimit(RLIMIT_FSIZE, &former);
+    rlimit limited = former;
+    limited.rlim_cur = limit;
+    void (*former_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    write();
+    setrlimit(RLIMIT_FSIZE, &former);
+    std::signal(SIGXFSZ, former_handler);
+}
+
 TEST_F(FilesTest, FileTooLargeKeepsItsFormerContent) {
     // A size limit fails a write the way a full file system does.
     write_file(path("avfitness"), "former\n");
     const std::vector<double> long_history(100, 12.3457);
     const double short_history[] = {1, 2};
-    rlimit former;
-    getrlimit(RLIMIT_FSIZE, &former);
-    rlimit limited = former;
-    limited.rlim_cur = 100;
-    void (*former_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limited);
-    vektor_speichern(long_history.data(), 100, path("avfitness"));
-    vektor_speichern(short_history, 2, path("short"));
-    setrlimit(RLIMIT_FSIZE, &former);
-    std::signal(SIGXFSZ, former_handler);
+    with_file_size_limit(100, [&] {
+        vektor_speichern(long_history.data(), 100, path("avfitness"));
+        vektor_speichern(short_history, 2, path("short"));
+    });
     EXPECT_EQ(read_file(path("avfitness")), "former\n");
     EXPECT_EQ(read_file(path("short")), "1\n2\n");
     EXPECT_EQ(list_directory(directory_), (std::vector<std::string>{"avfitness", "short"}));
+}
+
+TEST_F(FilesTest, FilesOfWholeBlocksAndAcrossABlockEndAreWrittenWhole) {
+    // Lines "1\n" end exactly at the end of one or of two blocks; lines "10\n" cross the
+    // first block's end in the middle of a line.
+    struct Case {
+        double value;
+        std::size_t lines;
+        const char* line;
+    };
+    const Case cases[] = {{1, kDataBlockSize / 2, "1\n"},
+                          {1, kDataBlockSize, "1\n"},
+                          {10, kDataBlockSize / 3 + 1, "10\n"}};
+    for (const Case& c : cases) {
+        const std::vector<double> history(c.lines, c.value);
+        vektor_speichern(history.data(), static_cast<int>(c.lines), path("avfitness"));
+        std::string expected;
+        for (std::size_t i = 0; i < c.lines; ++i) {
+            expected += c.line;
+        }
+        EXPECT_EQ(read_file(path("avfitness")), expected) << c.lines << " lines " << c.line;
+        EXPECT_EQ(list_directory(directory_), std::vector<std::string>{"avfitness"});
+    }
+}
+
+TEST_F(FilesTest, WriteFailingAfterTheFirstBlockKeepsTheFormerContent) {
+    // The first block reaches the temporary, the second does not fit under the limit.
+    write_file(path("avfitness"), "former\n");
+    const std::vector<double> history(kDataBlockSize, 1);  // two blocks of "1\n"
+    with_file_size_limit(kDataBlockSize + kDataBlockSize / 2, [&] {
+        vektor_speichern(history.data(), static_cast<int>(history.size()), path("avfitness"));
+    });
+    EXPECT_EQ(read_file(path("avfitness")), "former\n");
+    EXPECT_EQ(list_directory(directory_), std::vector<std::string>{"avfitness"});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "operators.h"
 #include "reference_model.h"
 #include "run_directory.h"
 
@@ -72,6 +73,13 @@ TEST_F(ReferenceRunTest, PresetRuns) {
                                std::to_string(objective) + "\nx\n");
         }
     }
+}
+
+// Population files of several blocks of the file writer, whose lines cross the blocks' ends.
+TEST_F(ReferenceRunTest, FilesLargerThanOneBlock) {
+    const ReferenceSettings s{1, 25, 9000, 1, 1};
+    const ReferenceRun model = expect_as_modelled(kPrograms[0], s, answers(s));
+    EXPECT_GT(model.files.at("generation_1").size(), 2 * kDataBlockSize);
 }
 
 // Other clocks give other draws; the model must follow them too.

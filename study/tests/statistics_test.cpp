@@ -115,7 +115,9 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
 TEST(Summariser, NamesAReportOfTheWrongShape) {
     const std::string study = make_temporary_directory();
     write_file(study + "/study.conf", "runs=1\nfirst-seed=5\ntarget=0.001\n");
-    write_file(study + "/settings.csv", "header\nhand,1,gaminimize,2,1,3,-1,50,50\n");
+    write_file(study + "/settings.csv",
+               "setting,objective,program,population,children,generations,known_minimum,known_x,"
+               "known_y\nhand,1,gaminimize,2,1,3,-1,50,50\n");
     make_directory_tree(study + "/runs/hand");
     write_file(study + "/runs/hand/5", fixture_report({"0.5", "-1"}));
     ProgramOptions options;

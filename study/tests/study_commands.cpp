@@ -12,10 +12,14 @@
 namespace fs = std::filesystem;
 
 pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& out_path, const std::string& err_path) {
+                    const std::string& out_path, const std::string& err_path,
+                    const std::string& directory) {
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
         const int input = open("/dev/null", O_RDONLY);
         const int output = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int error = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -41,18 +45,21 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments) {
+CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& directory) {
     const std::string folder = make_temporary_directory();
     CommandRun run;
-    run.status = wait_for(start_command(program, arguments, folder + "/out", folder + "/err"));
+    run.status =
+        wait_for(start_command(program, arguments, folder + "/out", folder + "/err", directory));
     run.out = read_file(folder + "/out");
     run.err = read_file(folder + "/err");
     remove_tree(folder);
     return run;
 }
 
-CommandRun run_study(const std::vector<std::string>& arguments, const std::string& study) {
-    return run_command(study, arguments);
+CommandRun run_study(const std::vector<std::string>& arguments, const std::string& study,
+                     const std::string& directory) {
+    return run_command(study, arguments, directory);
 }
 
 std::map<std::string, std::string> result_files(const std::string& folder) {

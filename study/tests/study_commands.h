@@ -16,13 +16,15 @@ struct CommandRun {
 };
 
 // Starts a command in a process group of its own, with no standard input and no preloaded
-// clock, its output going to files.
+// clock, its output going to files; in DIRECTORY when one is given.
 pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& out_path, const std::string& err_path);
+                    const std::string& out_path, const std::string& err_path,
+                    const std::string& directory = "");
 int wait_for(pid_t pid);
-CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments);
+CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& directory = "");
 CommandRun run_study(const std::vector<std::string>& arguments,
-                     const std::string& study = STUDY_PATH);
+                     const std::string& study = STUDY_PATH, const std::string& directory = "");
 
 // The files of a study that do not depend on when or where it ran, by content (the page shows
 // when the study ran).

@@ -1,8 +1,15 @@
 // Whole studies: recorded runs against the programs' own reports, resumption after a kill,
 // runs over ssh, refused input and failed runs.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -191,6 +198,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         "--runs",      "2", "--no-pictures", "--out", study};
     ASSERT_EQ(run_study(base).status, 0);
     write_file(folder_ + "/unreadable", "");
+    fs::create_symlink(folder_ + "/nowhere", folder_ + "/dangling");
     const auto before = snapshot(folder_);
 
     const std::vector<BadInput> cases = {
@@ -216,6 +224,21 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--runs", "3"}, "holds a different study"},
         {{"--out", folder_ + "/unreadable"}, "is not a folder"},
         {{"--out", folder_}, "holds other files and no study"},
+        {{"--out", folder_ + "/dangling"}, "is a symbolic link to nothing"},
+        {{"--out", ""}, "--out: the value '' is empty"},
+        {{"--jobs", ""}, "--jobs: the value '' is empty"},
+        {{"--objective="}, "--objective: the value '' is empty"},
+        {{"--target", "1e999"}, "--target: '1e999' does not fit a double"},
+        {{"--target", "1e400"}, "--target: '1e400' does not fit a double"},
+        {{"--target", "1e-999"}, "--target: '1e-999' does not fit a double"},
+        {{"--target", "inf"}, "--target: 'inf' is not a number above 0"},
+        {{"--program", "gaminimize,gaminimize_asym,gaminimize"},
+         "--program: gaminimize is given twice"},
+        {{"--population", "3,4,3"}, "--population: 3 is given twice"},
+        {{"--population", "2000000000", "--children", "147483647"},
+         "a run of o1-gaminimize-n2000000000-m147483647-g2 needs about 112.0 GiB, more than the"},
+        {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
+        {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
     };
     for (const BadInput& bad : cases) {
         std::vector<std::string> arguments = base;
@@ -225,6 +248,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
         EXPECT_EQ(split_lines(run.err).size(), 1u) << run.err;
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(snapshot(folder_), before) << bad.message;
     }
     const CommandRun no_out = run_study({"--runs", "2"});
     EXPECT_EQ(no_out.status, 2);
@@ -232,13 +256,13 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
 
     // Alone in a folder, the command finds no program.
     make_directory_tree(folder_ + "/alone");
-    fs::copy_file(STUDY_PATH, folder_ + "/alone/gaminimize-study");
+    fs::copy_file(INSTALLED_STUDY_PATH, folder_ + "/alone/gaminimize-study");
     fs::create_symlink(RUNNER_PATH, folder_ + "/alone/gaminimize-study-runner");
     fs::create_symlink(SUMMARISER_PATH, folder_ + "/alone/gaminimize-study-summarise");
     const auto alone_before = snapshot(folder_);
     const CommandRun alone = run_study(base, folder_ + "/alone/gaminimize-study");
     EXPECT_EQ(alone.status, 2);
-    EXPECT_NE(alone.err.find("gaminimize cannot be found beside gaminimize-study"),
+    EXPECT_NE(alone.err.find("gaminimize cannot be found at '" + folder_ + "/alone/gaminimize'"),
               std::string::npos)
         << alone.err;
     EXPECT_EQ(snapshot(folder_), alone_before);
@@ -250,7 +274,7 @@ TEST_F(StudyTest, FailedRunIsNamedTheOthersAreKeptAndARetryCompletes) {
     // A program that is killed when its clock shows 2, beside a copy of the command.
     const std::string tools = folder_ + "/tools";
     make_directory_tree(tools);
-    fs::copy_file(STUDY_PATH, tools + "/gaminimize-study");
+    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
     fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
     fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
     fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
@@ -282,6 +306,197 @@ TEST_F(StudyTest, FailedRunIsNamedTheOthersAreKeptAndARetryCompletes) {
     EXPECT_TRUE(path_exists(study + "/runs/o1-gaminimize-n5-m2-g2/2"));
     EXPECT_EQ(read_file(study + "/runs/o1-gaminimize-n5-m2-g2/1"), run_1);
     EXPECT_TRUE(path_exists(study + "/summary.csv"));
+}
+
+TEST_F(StudyTest, AnyFolderNameIsUsedExactlyAsGiven) {
+    const std::vector<std::string> options = {"--objective", "1", "--population",  "5",
+                                              "--children",  "2", "--generations", "2",
+                                              "--runs",      "2", "--no-pictures"};
+    std::vector<std::string> first = options;
+    first.insert(first.end(), {"--out", "victim"});
+    ASSERT_EQ(run_study(first, STUDY_PATH, folder_).status, 0);
+    const auto victim = snapshot(folder_ + "/victim");
+    for (const std::string name : {"victim\n", "victim\r", "-leading", "victim\n/deeper"}) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--out", name});
+        const CommandRun run = run_study(arguments, STUDY_PATH, folder_);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(path_exists(folder_ + "/" + name + "/summary.csv")) << name;
+        EXPECT_EQ(snapshot(folder_ + "/victim"), victim) << name;
+    }
+}
+
+TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
+    const std::vector<std::string> options = {"--runs", "300",           "--jobs",
+                                              "2",      "--no-pictures", "--out"};
+    std::vector<std::string> alone = options;
+    alone.push_back(folder_ + "/alone");
+    ASSERT_EQ(run_study(alone).status, 0);
+
+    std::vector<std::string> locked = options;
+    locked.push_back(folder_ + "/locked");
+    const pid_t first = start_command(STUDY_PATH, locked, folder_ + "/out", folder_ + "/err");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (finished_runs(folder_ + "/locked") < 1 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const auto during = snapshot(folder_ + "/locked", {"joblog"});
+    for (const char* runs : {"300", "7"}) {
+        std::vector<std::string> second = locked;
+        second.insert(second.end(), {"--runs", runs});
+        const CommandRun refused = run_study(second);
+        EXPECT_EQ(refused.status, 2) << refused.err;
+        EXPECT_NE(refused.err.find("is in use by another study"), std::string::npos) << refused.err;
+        EXPECT_EQ(split_lines(refused.err).size(), 1u) << refused.err;
+    }
+    EXPECT_LT(finished_runs(folder_ + "/locked"), 300u) << "the first study ended too soon";
+    const std::string still_running = std::to_string(waitpid(first, nullptr, WNOHANG));
+    EXPECT_EQ(still_running, "0") << "the first study ended before the second was refused";
+    // What the second saw is what the first had made: nothing of the second in it.
+    for (const auto& [name, content] : during) {
+        EXPECT_TRUE(name.rfind("runs", 0) == 0 || name.rfind(".work-", 0) == 0 ||
+                    snapshot(folder_ + "/locked", {"joblog"}).at(name) == content)
+            << name;
+    }
+    EXPECT_EQ(wait_for(first), 0) << read_file(folder_ + "/err");
+    EXPECT_EQ(result_files(folder_ + "/locked"), result_files(folder_ + "/alone"));
+}
+
+TEST_F(StudyTest, EmptiedCutAndGarbledReportsAreRunAgain) {
+    const std::string study = folder_ + "/study";
+    const std::vector<std::string> arguments = {
+        "--objective", "1", "--population",  "5",     "--children", "2", "--generations", "3",
+        "--runs",      "5", "--no-pictures", "--out", study};
+    ASSERT_EQ(run_study(arguments).status, 0);
+    const auto whole = result_files(study);
+    const std::string runs = study + "/runs/o1-gaminimize-n5-m2-g3/";
+    const std::string report = read_file(runs + "2");
+    write_file(runs + "2", "");
+    write_file(runs + "3", report.substr(0, report.size() / 2));
+    write_file(runs + "4", report.substr(0, report.size() - 1) + "x\n");
+    fs::remove(study + "/summary.csv");
+    const CommandRun again = run_study(arguments);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(result_files(study), whole);
+}
+
+TEST_F(StudyTest, AKilledWorkerNamesItsRun) {
+    // A program that kills its worker when its clock shows 2, beside a copy of the command.
+    const std::string tools = folder_ + "/tools";
+    make_directory_tree(tools);
+    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
+    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
+    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
+    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
+    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
+    write_file(tools + "/gaminimize",
+               std::string("#!/bin/sh\n[ \"$FAKETIME\" = 2 ] && kill -9 $PPID && sleep 1\nexec ") +
+                   GAMINIMIZE_PATH + "\n");
+    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
+    const CommandRun failed =
+        run_study({"--objective", "1", "--population", "5", "--children", "2", "--generations", "2",
+                   "--runs", "3", "--jobs", "1", "--no-pictures", "--out", folder_ + "/study"},
+                  tools + "/gaminimize-study");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("run failed: setting o1-gaminimize-n5-m2-g2, seed 2: its worker "
+                              "ended before the run finished"),
+              std::string::npos)
+        << failed.err;
+    // Seed 3 ran in the other batch; the killed run is the one missing.
+    EXPECT_EQ(split_lines(failed.err).size(), 1u) << failed.err;
+    EXPECT_TRUE(path_exists(folder_ + "/study/runs/o1-gaminimize-n5-m2-g2/3"));
+}
+
+// The worker holds each run to its address-space limit: a run that needs more ends with the
+// program's own out-of-memory line, named with its setting and seed, and nothing is killed.
+TEST_F(StudyTest, ARunBeyondItsMemoryLimitEndsWithTheProgramsOwnLine) {
+    const std::string command =
+        std::string("'") + RUNNER_PATH + "' run '" + FAKETIME_LIBRARY_PATH + "' '" +
+        GAMINIMIZE_PATH + "' o0-gaminimize-n2000000-m0-g1 0 2000000 0 1 1-2 " +
+        std::to_string(64 << 20) + " | '" + RUNNER_PATH + "' store '" + folder_ + "' 0 2";
+    const CommandRun run = run_command("/bin/bash", {"-c", command});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "2\n");
+    EXPECT_EQ(run.err,
+              "gaminimize-study: 2 runs failed: exit status 1: Fehler: nicht genug Speicher fuer "
+              "N = 2000000, M = 0, G = 1. Beende.; first: setting o0-gaminimize-n2000000-m0-g1, "
+              "seed 1\n");
+    EXPECT_FALSE(path_exists(folder_ + "/o0-gaminimize-n2000000-m0-g1/1"));
+}
+
+// A small tmpfs of the test's own, mounted as root.
+class FullDiskStudyTest : public StudyTest {
+  protected:
+    void SetUp() override {
+        StudyTest::SetUp();
+        disk_ = folder_ + "/disk";
+        make_directory_tree(disk_);
+        if (geteuid() != 0 || mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=4m") != 0) {
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            umount2(disk_.c_str(), MNT_DETACH);
+        }
+        StudyTest::TearDown();
+    }
+    // Fills the disk so that free bytes are left.
+    void fill_leaving(long long free) {
+        struct statvfs status {};
+        statvfs(disk_.c_str(), &status);
+        const long long available = static_cast<long long>(status.f_bavail) * status.f_frsize;
+        const int descriptor = open((disk_ + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GT(available, free);
+        ASSERT_EQ(posix_fallocate(descriptor, 0, available - free), 0);
+        close(descriptor);
+    }
+    std::string disk_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDiskStudyTest, RunsThatCannotBeStoredAreToldOnceAndLeaveNoTemporary) {
+    const std::string study = disk_ + "/study";
+    const CommandRun run =
+        run_study({"--objective", "0", "--population", "20", "--children", "10", "--generations",
+                   "40", "--runs", "1500", "--no-pictures", "--out", study});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(split_lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(" runs failed: cannot write its report: No space left on device; "
+                           "first: setting o0-gaminimize-n20-m10-g40, seed "),
+              std::string::npos)
+        << run.err;
+    for (const auto& entry : fs::recursive_directory_iterator(study)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.rfind(".work-", 0) != 0)
+            << entry.path();
+    }
+}
+
+TEST_F(FullDiskStudyTest, PicturesThatCannotBeWrittenKeepTheirFormerVersions) {
+    const std::string study = disk_ + "/study";
+    const std::vector<std::string> arguments = {"--objective", "1",   "--population",  "5,8",
+                                                "--children",  "2,4", "--generations", "3",
+                                                "--runs",      "3",   "--out",         study};
+    ASSERT_EQ(run_study(arguments).status, 0);
+    const auto pictures = result_files(study + "/pictures");
+    long long summary_bytes = 0;
+    for (const char* file : {"runs.csv", "iohanalyzer.csv", "summary.csv", "summary.txt"}) {
+        summary_bytes += static_cast<long long>(fs::file_size(study + "/" + file));
+    }
+    // Room for the summary and its picture data, not for every picture.
+    fill_leaving(2 * summary_bytes + (64 << 10));
+    const CommandRun again = run_study(arguments);
+    EXPECT_EQ(again.status, 1);
+    ASSERT_EQ(split_lines(again.err).size(), 1u) << again.err;
+    EXPECT_NE(again.err.find("pictures could not be written whole"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(result_files(study + "/pictures"), pictures);
+    for (const auto& entry : fs::directory_iterator(study)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.rfind(".work-", 0) != 0) << name;
+    }
 }
 
 }  // namespace

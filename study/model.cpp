@@ -1,0 +1,925 @@
+#include "model.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "report.h"
+
+namespace {
+
+// The options' table: a new option is one entry here (and its use where it matters).
+const std::vector<OptionSpec> kOptions = {
+    {"objective", "LIST", OptionKind::kWholeList, 0, 2, {}, "0", true, "objectives 0, 1, 2"},
+    {"program",
+     "LIST",
+     OptionKind::kWordList,
+     0,
+     0,
+     {"gaminimize", "gaminimize_asym"},
+     "gaminimize",
+     true,
+     "gaminimize, gaminimize_asym"},
+    {"population",
+     "LIST",
+     OptionKind::kWholeList,
+     1,
+     kLargestWhole,
+     {},
+     "200",
+     true,
+     "population sizes N, at least 1"},
+    {"children",
+     "LIST",
+     OptionKind::kWholeList,
+     0,
+     kLargestWhole,
+     {},
+     "100",
+     true,
+     "children per generation M, at least 0"},
+    {"generations",
+     "LIST",
+     OptionKind::kWholeList,
+     1,
+     kLargestWhole,
+     {},
+     "40",
+     true,
+     "generations G, at least 1"},
+    {"runs",
+     "R",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "30",
+     true,
+     "runs per setting, at least 1\na study holds at most 10000000 runs in all"},
+    {"first-seed",
+     "FIRST",
+     OptionKind::kWhole,
+     0,
+     kLargestWhole,
+     {},
+     "1",
+     true,
+     "the first seed, at least 0"},
+    {"target",
+     "T",
+     OptionKind::kPositive,
+     0,
+     0,
+     {},
+     "0.001",
+     true,
+     "success: best-so-far within T of the known minimum"},
+    {"jobs",
+     "J",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     false,
+     "runs at a time on each machine (default: one per core);\n"
+     "each run may take the memory available divided by J"},
+    {"hosts",
+     "FILE",
+     OptionKind::kReadableFile,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "run on the machines of FILE, one GNU parallel sshlogin per line\n"
+     "(':' is this machine, '4/ssh -p 2222 user@host' four slots over ssh);\n"
+     "each host is checked first and one that fails is left out; jobs of\n"
+     "a host lost during the study are retried on the others"},
+    {"slurm",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "run on a Slurm cluster: inside an allocation as job steps, one per\n"
+     "task; outside one, submit the study as one batch job and wait for it"},
+    {"no-wait",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "with --slurm outside an allocation: only submit, print the job id"},
+    {"slurm-ntasks",
+     "N",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     false,
+     "the batch job's tasks (sbatch --ntasks)"},
+    {"slurm-time",
+     "TIME",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's time limit (sbatch --time, for example 2:00:00)"},
+    {"slurm-partition",
+     "NAME",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's partition (sbatch --partition)"},
+    {"out",
+     "FOLDER",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the study folder (needed), used exactly as given; started again with the\n"
+     "same options it runs only what is missing, with other options it is\n"
+     "refused; one study at a time per folder"},
+    {"no-pictures", "", OptionKind::kFlag, 0, 0, {}, "", false, "leave out the pictures"},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.name == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string dashed(const OptionSpec& spec) {
+    return "--" + std::string(spec.name);
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i ? std::string(separator) : "") + parts[i];
+    }
+    return text;
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the whole numbers of an option may be, for its messages.
+std::string allowed_range(const OptionSpec& spec) {
+    if (spec.maximum - spec.minimum < 10) {
+        std::vector<std::string> values;
+        for (long long v = spec.minimum; v <= spec.maximum; ++v) {
+            values.push_back(std::to_string(v));
+        }
+        return "allowed are " + join(values, ", ");
+    }
+    return "allowed is a whole number from " + std::to_string(spec.minimum) + " to " +
+           std::to_string(spec.maximum);
+}
+
+bool check_whole(const OptionSpec& spec, const std::string& text, long long& value,
+                 std::string& error) {
+    if (!all_digits(text) || text.size() > 10 || std::stoll(text) > kLargestWhole) {
+        error = dashed(spec) + ": '" + text + "' is not a whole number from " +
+                std::to_string(spec.minimum) + " to " + std::to_string(spec.maximum);
+        return false;
+    }
+    value = std::stoll(text);
+    if (value < spec.minimum) {
+        error = dashed(spec) + ": " + std::to_string(value) +
+                " is too small, allowed is at least " + std::to_string(spec.minimum);
+        return false;
+    }
+    if (value > spec.maximum) {
+        error =
+            dashed(spec) + ": " + std::to_string(value) + " is not allowed; " + allowed_range(spec);
+        return false;
+    }
+    return true;
+}
+
+// Plain decimal notation only: no sign, no hexadecimal, no inf or nan.
+bool decimal_grammar(std::string_view text) {
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (!all_digits(text.substr(i))) {
+            return false;
+        }
+        i = text.size();
+    }
+    return i == text.size();
+}
+
+std::string ten_digits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+bool check_positive(const OptionSpec& spec, const std::string& text, OptionValue& value,
+                    std::string& error) {
+    if (!decimal_grammar(text)) {
+        error = dashed(spec) + ": '" + text + "' is not a number above 0";
+        return false;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value.number);
+    if (result.ec != std::errc() || !std::isfinite(value.number) ||
+        (value.number != 0 && !std::isnormal(value.number))) {
+        error = dashed(spec) + ": '" + text +
+                "' does not fit a double; allowed is a number from 2.3e-308 to 1.7e308";
+        return false;
+    }
+    if (value.number == 0) {
+        error = dashed(spec) + ": " + ten_digits(value.number) + " is not above 0";
+        return false;
+    }
+    value.text = ten_digits(value.number);
+    return true;
+}
+
+bool check_list(const OptionSpec& spec, const std::string& text, OptionValue& value,
+                std::string& error) {
+    const std::vector<std::string> items = split(text, ',');
+    std::vector<std::string> canonical;
+    for (const std::string& item : items) {
+        if (item.empty()) {
+            error = dashed(spec) + ": '" + text + "' has an empty value";
+            return false;
+        }
+        std::string name = item;
+        if (spec.kind == OptionKind::kWholeList) {
+            long long number = 0;
+            if (!check_whole(spec, item, number, error)) {
+                return false;
+            }
+            name = std::to_string(number);
+            value.numbers.push_back(number);
+        } else {
+            if (std::find(spec.words.begin(), spec.words.end(), item) == spec.words.end()) {
+                std::vector<std::string> words(spec.words.begin(), spec.words.end());
+                error = dashed(spec) + ": '" + item + "' is not allowed; allowed are " +
+                        join(words, ", ");
+                return false;
+            }
+            value.words.push_back(item);
+        }
+        if (std::find(canonical.begin(), canonical.end(), name) != canonical.end()) {
+            error = dashed(spec) + ": " + name + " is given twice";
+            return false;
+        }
+        canonical.push_back(name);
+    }
+    value.text = join(canonical, ",");
+    return true;
+}
+
+bool check_value(const OptionSpec& spec, const std::string& text, OptionValue& value,
+                 std::string& error) {
+    value = OptionValue();
+    value.text = text;
+    if (text.empty()) {
+        error = dashed(spec) + ": the value '' is empty; see --help for what is allowed";
+        return false;
+    }
+    switch (spec.kind) {
+        case OptionKind::kWholeList:
+        case OptionKind::kWordList:
+            return check_list(spec, text, value, error);
+        case OptionKind::kWhole: {
+            long long number = 0;
+            if (!check_whole(spec, text, number, error)) {
+                return false;
+            }
+            value.numbers = {number};
+            value.text = std::to_string(number);
+            return true;
+        }
+        case OptionKind::kPositive:
+            return check_positive(spec, text, value, error);
+        case OptionKind::kReadableFile: {
+            const int descriptor = ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status {};
+            const bool readable =
+                descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
+            if (!readable) {
+                error = dashed(spec) + ": cannot read the host file '" + text + "'";
+            }
+            return readable;
+        }
+        case OptionKind::kPath:
+        case OptionKind::kFlag:
+            return true;
+    }
+    return true;
+}
+
+// Options given as NAME=TEXT pairs, each checked; the others get their defaults.
+bool read_options(const std::vector<std::pair<const OptionSpec*, std::string>>& given,
+                  StudyRequest& request, std::string& error) {
+    request.values.clear();
+    for (const OptionSpec& spec : kOptions) {
+        OptionValue& value = request.values[std::string(spec.name)];
+        if (!spec.default_value.empty() &&
+            !check_value(spec, std::string(spec.default_value), value, error)) {
+            return false;
+        }
+    }
+    for (const auto& [spec, text] : given) {
+        OptionValue& value = request.values[std::string(spec->name)];
+        if (spec->kind != OptionKind::kFlag && !check_value(*spec, text, value, error)) {
+            return false;
+        }
+        value.given = true;
+    }
+    return true;
+}
+
+long long largest(const std::vector<long long>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+// The checks that concern several options at once.
+bool check_combination(const StudyRequest& request, std::string& error) {
+    if (!request.given("slurm")) {
+        for (const char* name : {"no-wait", "slurm-ntasks", "slurm-time", "slurm-partition"}) {
+            if (request.given(name)) {
+                error = "--" + std::string(name) + " needs --slurm";
+                return false;
+            }
+        }
+    } else if (request.given("hosts")) {
+        error = "--hosts and --slurm exclude each other; choose one";
+        return false;
+    }
+    const long long last = first_seed(request) + request.whole("runs") - 1;
+    if (last > kLargestWhole) {
+        error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
+                std::to_string(kLargestWhole);
+        return false;
+    }
+    const long long n = largest(request.numbers("population"));
+    const long long m = largest(request.numbers("children"));
+    if (n + m > kLargestWhole) {
+        error = "--population plus --children: " + std::to_string(n) + " + " + std::to_string(m) +
+                " is above " + std::to_string(kLargestWhole);
+        return false;
+    }
+    long double runs = request.whole("runs");
+    for (const char* list : {"objective", "population", "children", "generations"}) {
+        runs *= request.numbers(list).size();
+    }
+    runs *= request.option("program").words.size();
+    if (runs > kMostRuns) {
+        error = "--runs: " + std::to_string(request.whole("runs")) + " runs per setting make " +
+                ten_digits(static_cast<double>(runs)) + " runs, more than the " +
+                std::to_string(kMostRuns) + " a study can plan and start; split the study";
+        return false;
+    }
+    return true;
+}
+
+std::string format_bytes(long long bytes) {
+    char text[32];
+    if (bytes >= (1ll << 30)) {
+        std::snprintf(text, sizeof text, "%.1f GiB", bytes / double(1ll << 30));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / double(1ll << 20));
+    }
+    return text;
+}
+
+std::string read_file_text(const std::string& path, bool& ok) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = descriptor >= 0;
+    std::string content;
+    if (!ok) {
+        return content;
+    }
+    char buffer[65536];
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            ok = false;
+        }
+        if (count <= 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return content;
+}
+
+}  // namespace
+
+const OptionValue& StudyRequest::option(std::string_view name) const {
+    return values.find(name)->second;
+}
+
+const std::vector<OptionSpec>& study_options() {
+    return kOptions;
+}
+
+bool parse_study_arguments(const std::vector<std::string>& arguments, StudyRequest& request,
+                           std::string& error) {
+    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            request.help = true;
+            return true;
+        }
+        const std::size_t equals = argument.find('=');
+        const bool has_value = argument.rfind("--", 0) == 0 && equals != std::string::npos;
+        const std::string name = has_value ? argument.substr(0, equals) : argument;
+        const OptionSpec* spec = name.rfind("--", 0) == 0 ? find_option(name.substr(2)) : nullptr;
+        if (spec == nullptr) {
+            error = "unknown option '" + name + "'; see --help for the options";
+            return false;
+        }
+        if (spec->kind == OptionKind::kFlag) {
+            if (has_value) {
+                error = name + " takes no value";
+                return false;
+            }
+            given.emplace_back(spec, "");
+        } else if (has_value) {
+            given.emplace_back(spec, argument.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            given.emplace_back(spec, arguments[++i]);
+        } else {
+            error = name + " needs a value";
+            return false;
+        }
+    }
+    if (!read_options(given, request, error) || !check_combination(request, error)) {
+        return false;
+    }
+    if (!request.given("out")) {
+        error = "--out FOLDER is needed";
+        return false;
+    }
+    return true;
+}
+
+std::string study_help_text() {
+    std::string text =
+        "Usage: gaminimize-study --out FOLDER [OPTION...]\n"
+        "\n"
+        "Runs R independent runs of the genetic algorithm for every setting of a grid, records "
+        "each\n"
+        "run's report and writes the statistics and pictures of the study into FOLDER. Each "
+        "list\n"
+        "option takes comma-separated values, none twice; the grid is the product of all "
+        "lists. Run k\n"
+        "of every setting gets the seed FIRST + k - 1, given to the program as its clock by\n"
+        "libfaketime, so settings are compared on common seeds.\n"
+        "\n";
+    for (const OptionSpec& spec : kOptions) {
+        std::string left = "  " + dashed(spec);
+        if (!spec.value_name.empty()) {
+            left += " " + std::string(spec.value_name);
+        }
+        left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
+        std::string help(spec.help);
+        if (!spec.default_value.empty()) {
+            help.insert(std::min(help.find('\n'), help.size()),
+                        " (default " + std::string(spec.default_value) + ")");
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            text += left + help.substr(start, end - start) + "\n";
+            left = std::string(23, ' ');
+        }
+        text += left + help.substr(start) + "\n";
+    }
+    text +=
+        "  -h, --help           this text\n"
+        "\n"
+        "Every option can also be written --option=VALUE. Results in FOLDER: runs.csv, "
+        "summary.csv,\n"
+        "summary.txt (the table printed at the end), iohanalyzer.csv, settings.csv, pictures/,\n"
+        "runs/SETTING/SEED (each run's report), repeat.txt (how to repeat one run by hand), "
+        "joblog.\n"
+        "A setting whose run needs more memory than this machine has available per job slot is\n"
+        "refused. Exit status: 0 done, 1 a run or a step failed (run the same command again to "
+        "retry),\n"
+        "2 bad usage, before anything is written.\n"
+        "\n"
+        "Example:\n"
+        "  gaminimize-study --objective 0 --population 50,100,200 --children 50,100 \\\n"
+        "    --generations 40 --runs 100 --out study-a\n"
+        "  gaminimize-study --runs 1000 --out study-b --slurm --slurm-ntasks 64 --slurm-time "
+        "1:00:00\n";
+    return text;
+}
+
+std::string setting_id(const Setting& setting) {
+    return "o" + std::to_string(setting.objective) + "-" + setting.program + "-n" +
+           std::to_string(setting.population) + "-m" + std::to_string(setting.children) + "-g" +
+           std::to_string(setting.generations);
+}
+
+std::vector<Setting> study_grid(const StudyRequest& request) {
+    std::vector<Setting> settings;
+    for (long long objective : request.numbers("objective")) {
+        for (const std::string& program : request.option("program").words) {
+            for (long long n : request.numbers("population")) {
+                for (long long m : request.numbers("children")) {
+                    for (long long g : request.numbers("generations")) {
+                        settings.push_back({static_cast<int>(objective), program, n, m, g});
+                    }
+                }
+            }
+        }
+    }
+    return settings;
+}
+
+long long first_seed(const StudyRequest& request) {
+    return request.whole("first-seed");
+}
+
+long long last_seed(const StudyRequest& request) {
+    return request.whole("first-seed") + request.whole("runs") - 1;
+}
+
+long long run_memory_bytes(const Setting& setting) {
+    return kRunBaseBytes + (setting.population + setting.children) * kBytesPerCandidate +
+           setting.generations * kBytesPerGeneration;
+}
+
+long long available_memory_bytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    long long kibibytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kibibytes >> unit) {
+        if (key == "MemAvailable:") {
+            return kibibytes * 1024;
+        }
+    }
+    return 0;
+}
+
+std::string memory_refusal(const std::vector<Setting>& settings, long long available,
+                           long long slots) {
+    const long long per_slot = available / std::max(1ll, slots);
+    for (const Setting& setting : settings) {
+        const long long need = run_memory_bytes(setting);
+        if (need > per_slot) {
+            return "--population " + std::to_string(setting.population) + " and --children " +
+                   std::to_string(setting.children) + ": a run of " + setting_id(setting) +
+                   " needs about " + format_bytes(need) + ", more than the " +
+                   format_bytes(per_slot) + " available per job slot (" + format_bytes(available) +
+                   " available / " + std::to_string(slots) +
+                   " slots); choose a smaller N + M or fewer --jobs";
+        }
+    }
+    return "";
+}
+
+std::string study_conf_text(const StudyRequest& request) {
+    std::string text;
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.makes_the_study) {
+            text += std::string(spec.name) + "=" + request.option(spec.name).text + "\n";
+        }
+    }
+    return text;
+}
+
+bool parse_study_conf(const std::string& text, StudyRequest& request, std::string& error) {
+    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        const OptionSpec* spec =
+            equals == std::string::npos ? nullptr : find_option(line.substr(0, equals));
+        if (spec == nullptr || !spec->makes_the_study) {
+            error = "study.conf: unknown line '" + line + "'";
+            return false;
+        }
+        given.emplace_back(spec, line.substr(equals + 1));
+    }
+    if (!read_options(given, request, error) || !check_combination(request, error)) {
+        error = "study.conf: " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string csv_line(const std::vector<std::string>& fields) {
+    return join(fields, ",") + "\n";
+}
+
+std::string settings_csv_text(const std::vector<Setting>& settings,
+                              const std::vector<KnownMinimum>& minima) {
+    std::string text = csv_header(kSettingsColumns) + "\n";
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        const Setting& setting = settings[s];
+        std::vector<std::string> fields(kSettingsColumns.size());
+        fields[kSettingsSetting] = setting_id(setting);
+        fields[kSettingsObjective] = std::to_string(setting.objective);
+        fields[kSettingsProgram] = setting.program;
+        fields[kSettingsPopulation] = std::to_string(setting.population);
+        fields[kSettingsChildren] = std::to_string(setting.children);
+        fields[kSettingsGenerations] = std::to_string(setting.generations);
+        fields[kSettingsKnownMinimum] = minima[s].printed;
+        fields[kSettingsKnownX] = minima[s].x;
+        fields[kSettingsKnownY] = minima[s].y;
+        text += csv_line(fields);
+    }
+    return text;
+}
+
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
+    bool ok = false;
+    const std::string text = read_file_text(path, ok);
+    std::istringstream lines(text);
+    std::string line;
+    if (!ok || !std::getline(lines, line)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    // Where each column of the model stands in this file.
+    const std::vector<std::string> header = split(line, ',');
+    std::array<std::size_t, kSettingsColumns.size()> at{};
+    for (std::size_t c = 0; c < kSettingsColumns.size(); ++c) {
+        const auto found = std::find(header.begin(), header.end(), kSettingsColumns[c]);
+        if (found == header.end()) {
+            error = path + ": no column " + std::string(kSettingsColumns[c]);
+            return false;
+        }
+        at[c] = static_cast<std::size_t>(found - header.begin());
+    }
+    rows.clear();
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> fields = split(line, ',');
+        const auto whole = [&](SettingsColumn column, long long& value) {
+            const std::string& text = fields[at[column]];
+            if (!all_digits(text) || text.size() > 10) {
+                return false;
+            }
+            value = std::stoll(text);
+            return true;
+        };
+        Setting setting;
+        long long objective = 0;
+        setting.program = fields.size() == header.size() ? fields[at[kSettingsProgram]] : "";
+        if (fields.size() != header.size() || !whole(kSettingsObjective, objective) ||
+            !whole(kSettingsPopulation, setting.population) ||
+            !whole(kSettingsChildren, setting.children) ||
+            !whole(kSettingsGenerations, setting.generations) ||
+            fields[at[kSettingsSetting]].empty()) {
+            error = path + ": malformed line '" + line + "'";
+            return false;
+        }
+        setting.objective = static_cast<int>(objective);
+        rows.push_back({fields[at[kSettingsSetting]],
+                        setting,
+                        {fields[at[kSettingsKnownMinimum]], fields[at[kSettingsKnownX]],
+                         fields[at[kSettingsKnownY]]}});
+    }
+    return true;
+}
+
+std::string report_path(const std::string& folder, const Setting& setting, long long seed) {
+    return folder + "/runs/" + setting_id(setting) + "/" + std::to_string(seed);
+}
+
+bool report_is_whole(const std::string& path, const Setting& setting) {
+    bool ok = false;
+    const std::string report = read_file_text(path, ok);
+    std::vector<GenerationLine> lines;
+    std::string error;
+    return ok && parse_report(report, static_cast<int>(setting.generations), lines, error);
+}
+
+std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,
+                                    long long first, long long last) {
+    std::vector<MissingRuns> missing;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        // The names in the folder first: a study's first start then checks no seed one by one.
+        std::set<long long> present;
+        const std::string setting_folder = folder + "/runs/" + setting_id(settings[s]);
+        if (DIR* directory = ::opendir(setting_folder.c_str())) {
+            while (const dirent* entry = ::readdir(directory)) {
+                const std::string name = entry->d_name;
+                if (all_digits(name) && name.size() <= 10) {
+                    present.insert(std::stoll(name));
+                }
+            }
+            ::closedir(directory);
+        }
+        MissingRuns runs;
+        runs.setting = s;
+        for (long long seed = first; seed <= last; ++seed) {
+            if (present.count(seed) &&
+                report_is_whole(setting_folder + "/" + std::to_string(seed), settings[s])) {
+                continue;
+            }
+            if (!runs.seeds.empty() && runs.seeds.back().last == seed - 1) {
+                runs.seeds.back().last = seed;
+            } else {
+                runs.seeds.push_back({seed, seed});
+            }
+            ++runs.count;
+        }
+        if (runs.count > 0) {
+            missing.push_back(runs);
+        }
+    }
+    return missing;
+}
+
+long long count_runs(const std::vector<MissingRuns>& missing) {
+    long long count = 0;
+    for (const MissingRuns& runs : missing) {
+        count += runs.count;
+    }
+    return count;
+}
+
+std::string seed_list_text(const std::vector<SeedRange>& seeds) {
+    std::string text;
+    for (const SeedRange& range : seeds) {
+        text += (text.empty() ? "" : ",") + std::to_string(range.first);
+        if (range.last != range.first) {
+            text += "-" + std::to_string(range.last);
+        }
+    }
+    return text;
+}
+
+bool parse_seed_list(std::string_view text, std::vector<long long>& seeds) {
+    seeds.clear();
+    for (const std::string& item : split(text, ',')) {
+        const std::size_t dash = item.find('-');
+        const std::string first = item.substr(0, dash);
+        const std::string last = dash == std::string::npos ? first : item.substr(dash + 1);
+        if (!all_digits(first) || !all_digits(last) || first.size() > 10 || last.size() > 10) {
+            return false;
+        }
+        for (long long seed = std::stoll(first); seed <= std::stoll(last); ++seed) {
+            seeds.push_back(seed);
+        }
+    }
+    return !seeds.empty();
+}
+
+std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& seeds,
+                                                 long long batch) {
+    std::vector<std::vector<SeedRange>> batches(1);
+    long long in_batch = 0;
+    for (SeedRange range : seeds) {
+        while (range.first <= range.last) {
+            if (in_batch == batch) {
+                batches.emplace_back();
+                in_batch = 0;
+            }
+            const long long take = std::min(batch - in_batch, range.last - range.first + 1);
+            batches.back().push_back({range.first, range.first + take - 1});
+            in_batch += take;
+            range.first += take;
+        }
+    }
+    if (batches.back().empty()) {
+        batches.pop_back();
+    }
+    return batches;
+}
+
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings) {
+    std::vector<SuccessGrid> grids;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        const Setting& setting = settings[s];
+        const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
+                                 setting.program + "-g" + std::to_string(setting.generations);
+        auto grid = std::find_if(grids.begin(), grids.end(),
+                                 [&](const SuccessGrid& g) { return g.name == name; });
+        if (grid == grids.end()) {
+            grids.push_back({name, {}, {}, {}});
+            grid = grids.end() - 1;
+        }
+        grid->settings.push_back(s);
+        auto& ns = grid->populations;
+        auto& ms = grid->children;
+        if (std::find(ns.begin(), ns.end(), setting.population) == ns.end()) {
+            ns.push_back(setting.population);
+        }
+        if (std::find(ms.begin(), ms.end(), setting.children) == ms.end()) {
+            ms.push_back(setting.children);
+        }
+    }
+    grids.erase(std::remove_if(grids.begin(), grids.end(),
+                               [](const SuccessGrid& g) {
+                                   return g.populations.size() < 2 || g.children.size() < 2;
+                               }),
+                grids.end());
+    return grids;
+}
+
+std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
+                                         const std::string& target_text) {
+    std::vector<std::string> ids;
+    PictureJob convergence{"convergence.gp", {}, {}};
+    for (const Setting& setting : settings) {
+        ids.push_back(setting_id(setting));
+        convergence.files.push_back("convergence-" + ids.back() + ".png");
+        convergence.files.push_back("convergence-" + ids.back() + ".svg");
+    }
+    const std::string id_words = join(ids, " ");
+    convergence.arguments = {id_words};
+    std::vector<PictureJob> jobs = {
+        convergence,
+        {"ecdf.gp", {id_words, target_text}, {"ecdf.png", "ecdf.svg"}},
+        {"final.gp", {std::to_string(settings.size())}, {"final.png", "final.svg"}},
+    };
+    for (const SuccessGrid& grid : success_grids(settings)) {
+        std::vector<std::string> ns;
+        std::vector<std::string> ms;
+        for (long long n : grid.populations) {
+            ns.push_back(std::to_string(n));
+        }
+        for (long long m : grid.children) {
+            ms.push_back(std::to_string(m));
+        }
+        const Setting& first = settings[grid.settings.front()];
+        jobs.push_back(
+            {"success.gp",
+             {grid.name, std::to_string(first.objective), first.program,
+              std::to_string(first.generations), join(ns, " "), join(ms, " "), target_text},
+             {grid.name + ".png", grid.name + ".svg"}});
+    }
+    return jobs;
+}

@@ -1,0 +1,315 @@
+// The model of a study, the one place for its facts: the options and their checks, the grid
+// of settings and their names, study.conf, settings.csv, the runs still to do, the worker's
+// protocol, the pictures to draw and the columns of every CSV file. The command, the worker
+// and the summariser all take these facts from here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Options ----------------------------------------------------------------------------
+
+enum class OptionKind {
+    kWholeList,     // comma-separated whole numbers, none twice
+    kWordList,      // comma-separated words from a fixed set, none twice
+    kWhole,         // one whole number
+    kPositive,      // one finite decimal number above 0
+    kReadableFile,  // a file that can be read
+    kPath,          // any name, used exactly as given
+    kFlag,          // no value
+};
+
+struct OptionSpec {
+    std::string_view name;  // without the dashes: "population"
+    std::string_view value_name;
+    OptionKind kind;
+    long long minimum = 0;  // whole numbers
+    long long maximum = 0;
+    std::vector<std::string_view> words;  // the allowed words of a word list
+    std::string_view default_value;       // empty: no default
+    bool makes_the_study = false;         // written to study.conf
+    std::string_view help;
+};
+
+// Every option of gaminimize-study, in the order of --help and of study.conf.
+const std::vector<OptionSpec>& study_options();
+
+inline constexpr long long kLargestWhole = 2147483647;
+// More runs in one study than the command can plan and start within a few seconds.
+inline constexpr long long kMostRuns = 10000000;
+
+struct OptionValue {
+    bool given = false;
+    std::string text;                // canonical: as study.conf writes it
+    std::vector<long long> numbers;  // whole numbers, one for kWhole
+    std::vector<std::string> words;
+    double number = 0;  // kPositive
+};
+
+// The options of one study after their checks, defaults filled in.
+struct StudyRequest {
+    std::map<std::string, OptionValue, std::less<>> values;
+    bool help = false;
+
+    const OptionValue& option(std::string_view name) const;
+    const std::vector<long long>& numbers(std::string_view name) const {
+        return option(name).numbers;
+    }
+    long long whole(std::string_view name) const {
+        return option(name).numbers.front();
+    }
+    bool given(std::string_view name) const {
+        return option(name).given;
+    }
+};
+
+// Reads the command line (without the command's name). On bad usage returns false with one
+// line in error that names the option and the value; --help sets request.help.
+bool parse_study_arguments(const std::vector<std::string>& arguments, StudyRequest& request,
+                           std::string& error);
+
+// The text of --help, generated from the options.
+std::string study_help_text();
+
+// ---- The grid ---------------------------------------------------------------------------
+
+struct Setting {
+    int objective = 0;
+    std::string program;
+    long long population = 0;
+    long long children = 0;
+    long long generations = 0;
+};
+
+// The setting's name in every file and folder, e.g. o0-gaminimize-n50-m50-g40.
+std::string setting_id(const Setting& setting);
+
+// Every setting of the request in grid order: objective, program, N, M, G.
+std::vector<Setting> study_grid(const StudyRequest& request);
+
+// The seeds of every setting: first .. last.
+long long first_seed(const StudyRequest& request);
+long long last_seed(const StudyRequest& request);
+
+// ---- Memory -----------------------------------------------------------------------------
+
+// The address space a run of the programs takes above its candidates: measured as the
+// least RLIMIT_AS under which a run of one member ends well (5.7 MiB), with room to spare.
+inline constexpr long long kRunBaseBytes = 8ll << 20;
+// Per candidate: its Individual (a 32-byte chunk), pointer, fitness, rank and sort entry.
+inline constexpr long long kBytesPerCandidate = 56;
+// Per generation: the mean fitness kept for avfitness.
+inline constexpr long long kBytesPerGeneration = 8;
+
+long long run_memory_bytes(const Setting& setting);
+
+// This machine's MemAvailable from /proc/meminfo in bytes; 0 when it cannot be read.
+long long available_memory_bytes();
+
+// An empty text when every setting's run fits into available / slots, else the one line
+// that names the first setting that does not, with both figures.
+std::string memory_refusal(const std::vector<Setting>& settings, long long available,
+                           long long slots);
+
+// ---- study.conf -------------------------------------------------------------------------
+
+// What makes the study: one line "name=value" per option that does, in table order.
+std::string study_conf_text(const StudyRequest& request);
+
+// Reads study.conf back through the same checks as the command line.
+bool parse_study_conf(const std::string& text, StudyRequest& request, std::string& error);
+
+// ---- CSV files: the columns of each, in order -------------------------------------------
+
+inline constexpr std::array<std::string_view, 9> kSettingsColumns = {
+    "setting",     "objective",     "program", "population", "children",
+    "generations", "known_minimum", "known_x", "known_y"};
+enum SettingsColumn {
+    kSettingsSetting,
+    kSettingsObjective,
+    kSettingsProgram,
+    kSettingsPopulation,
+    kSettingsChildren,
+    kSettingsGenerations,
+    kSettingsKnownMinimum,
+    kSettingsKnownX,
+    kSettingsKnownY,
+};
+
+inline constexpr std::array<std::string_view, 14> kRunsColumns = {
+    "setting",      "objective",   "program",    "population",  "children",
+    "generations",  "seed",        "generation", "evaluations", "mean_fitness",
+    "best_fitness", "best_so_far", "best_x",     "best_y"};
+enum RunsColumn {
+    kRunsSetting,
+    kRunsObjective,
+    kRunsProgram,
+    kRunsPopulation,
+    kRunsChildren,
+    kRunsGenerations,
+    kRunsSeed,
+    kRunsGeneration,
+    kRunsEvaluations,
+    kRunsMeanFitness,
+    kRunsBestFitness,
+    kRunsBestSoFar,
+    kRunsBestX,
+    kRunsBestY,
+};
+
+inline constexpr std::array<std::string_view, 6> kIohColumns = {
+    "evaluations", "raw_y", "run_id", "algorithm_id", "function_id", "dimension"};
+enum IohColumn {
+    kIohEvaluations,
+    kIohRawY,
+    kIohRunId,
+    kIohAlgorithmId,
+    kIohFunctionId,
+    kIohDimension,
+};
+
+inline constexpr std::array<std::string_view, 20> kSummaryColumns = {"setting",
+                                                                     "objective",
+                                                                     "program",
+                                                                     "population",
+                                                                     "children",
+                                                                     "generations",
+                                                                     "runs",
+                                                                     "known_minimum",
+                                                                     "target",
+                                                                     "successes",
+                                                                     "success_rate",
+                                                                     "ert",
+                                                                     "first_success_q1",
+                                                                     "first_success_median",
+                                                                     "first_success_q3",
+                                                                     "final_min",
+                                                                     "final_q1",
+                                                                     "final_median",
+                                                                     "final_q3",
+                                                                     "final_max"};
+enum SummaryColumn {
+    kSummarySetting,
+    kSummaryObjective,
+    kSummaryProgram,
+    kSummaryPopulation,
+    kSummaryChildren,
+    kSummaryGenerations,
+    kSummaryRuns,
+    kSummaryKnownMinimum,
+    kSummaryTarget,
+    kSummarySuccesses,
+    kSummarySuccessRate,
+    kSummaryErt,
+    kSummaryFirstSuccessQ1,
+    kSummaryFirstSuccessMedian,
+    kSummaryFirstSuccessQ3,
+    kSummaryFinalMin,
+    kSummaryFinalQ1,
+    kSummaryFinalMedian,
+    kSummaryFinalQ3,
+    kSummaryFinalMax,
+};
+
+// The header line of a CSV file, without the line end.
+template <std::size_t count>
+std::string csv_header(const std::array<std::string_view, count>& columns) {
+    std::string line;
+    for (std::string_view column : columns) {
+        line += (line.empty() ? "" : ",") + std::string(column);
+    }
+    return line;
+}
+
+// One line of fields in the columns' order, with its line end.
+std::string csv_line(const std::vector<std::string>& fields);
+
+// ---- settings.csv -----------------------------------------------------------------------
+
+// The known minimum of an objective and program as its landscape helper prints it.
+struct KnownMinimum {
+    std::string printed;  // as the report would print it
+    std::string x;
+    std::string y;
+};
+
+std::string settings_csv_text(const std::vector<Setting>& settings,
+                              const std::vector<KnownMinimum>& minima);
+
+// One line of settings.csv.
+struct SettingRow {
+    std::string id;  // as the file names it, the name of its folder under runs/
+    Setting setting;
+    KnownMinimum known;
+};
+
+// Reads settings.csv by its column names, in the file's order. False with error when a
+// column is missing or a value is malformed.
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error);
+
+// ---- The runs still to do ---------------------------------------------------------------
+
+struct SeedRange {
+    long long first = 0;
+    long long last = 0;
+};
+
+// The seeds of one setting whose report is missing, empty, cut or unreadable.
+struct MissingRuns {
+    std::size_t setting = 0;  // index into the grid
+    std::vector<SeedRange> seeds;
+    long long count = 0;
+};
+
+// Where a report lies: FOLDER/runs/SETTING/SEED.
+std::string report_path(const std::string& folder, const Setting& setting, long long seed);
+
+// Whether the file holds the whole report of a run of the setting.
+bool report_is_whole(const std::string& path, const Setting& setting);
+
+// Every run of the grid that has no whole report under FOLDER/runs.
+std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,
+                                    long long first, long long last);
+
+long long count_runs(const std::vector<MissingRuns>& missing);
+
+// ---- The worker's protocol --------------------------------------------------------------
+
+// Seeds as the worker takes them: "1-30,35,40-41".
+std::string seed_list_text(const std::vector<SeedRange>& seeds);
+bool parse_seed_list(std::string_view text, std::vector<long long>& seeds);
+
+// The ranges cut into batches of at most batch seeds each.
+std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& seeds,
+                                                 long long batch);
+
+// Each report travels from the worker between these lines: "@run SETTING SEED", the report,
+// "@done SETTING SEED STATUS[ MESSAGE]" (STATUS the exit status or minus the signal,
+// MESSAGE the first line the program wrote to standard error).
+inline constexpr std::string_view kFrameStart = "@run ";
+inline constexpr std::string_view kFrameEnd = "@done ";
+
+// ---- Pictures ---------------------------------------------------------------------------
+
+// Settings that differ only in N and M and span at least two of each: one success heat map.
+struct SuccessGrid {
+    std::string name;  // success-oO-PROGRAM-gG
+    std::vector<long long> populations;
+    std::vector<long long> children;
+    std::vector<std::size_t> settings;  // indices into the grid
+};
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings);
+
+// One gnuplot script's run: its arguments after the output folder and the files it draws.
+struct PictureJob {
+    std::string script;
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;  // names inside pictures/
+};
+
+std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
+                                         const std::string& target_text);

@@ -1,0 +1,97 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOptions& options) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int descriptors[] = {options.input, options.output, options.error};
+    for (int target = 0; target < 3; ++target) {
+        if (descriptors[target] >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, descriptors[target], target);
+        }
+    }
+    if (options.inherited >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.inherited, options.inherited);
+    }
+    if (!options.directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t process = -1;
+    const int started = posix_spawnp(&process, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? process : -1;
+}
+
+int wait_process(pid_t process) {
+    int status = 0;
+    while (::waitpid(process, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return 127;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options) {
+    const pid_t process = spawn_process(arguments, options);
+    return process < 0 ? 127 : wait_process(process);
+}
+
+int capture_process(const std::vector<std::string>& arguments, std::string& output,
+                    bool with_errors) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return 127;
+    }
+    SpawnOptions options;
+    options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    options.output = pipe_ends[1];
+    options.error = with_errors ? pipe_ends[1] : -1;
+    const pid_t process = spawn_process(arguments, options);
+    ::close(pipe_ends[1]);
+    ::close(options.input);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipe_ends[0]);
+    return process < 0 ? 127 : wait_process(process);
+}
+
+bool on_path(const std::string& command) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + command;
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}

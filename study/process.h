@@ -1,0 +1,32 @@
+// Starting helper programs from an argument vector, never through a shell.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct SpawnOptions {
+    std::string directory;  // the working folder; empty: ours
+    int input = -1;         // descriptors for 0, 1 and 2; -1: ours
+    int output = -1;
+    int error = -1;
+    int inherited = -1;  // a descriptor the process keeps at its number, though close-on-exec
+};
+
+// Starts arguments[0] (looked up on PATH when it holds no slash); -1 when it cannot start.
+pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+
+// Waits for the process: its exit status, or 128 + the signal that ended it.
+int wait_process(pid_t process);
+
+// Starts and waits; 127 when it could not start.
+int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+
+// Starts and waits with no standard input, reading its standard output (and its standard
+// error too, when with_errors) into output; 127 when it could not start.
+int capture_process(const std::vector<std::string>& arguments, std::string& output,
+                    bool with_errors);
+
+// Whether a command can be found on PATH.
+bool on_path(const std::string& command);

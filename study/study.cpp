@@ -1,0 +1,863 @@
+// gaminimize-study: many independent runs of gaminimize and gaminimize_asym over a grid of
+// settings, on every core and across machines with GNU parallel, with their statistics and
+// pictures. Every check happens before anything is written; then the study holds its
+// folder's lock to the end. See --help.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hosts.h"
+#include "model.h"
+#include "process.h"
+#include "slurm.h"
+#include "tool_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kName = "gaminimize-study";
+
+// Removed when the study ends through fail().
+std::string working_folder;
+
+[[noreturn]] void usage_error(const std::string& message) {
+    std::cerr << kName << ": " << message << std::endl;
+    std::exit(2);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+    if (!message.empty()) {
+        std::cerr << kName << ": " << message << std::endl;
+    }
+    if (!working_folder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(working_folder, ignored);
+    }
+    std::exit(1);
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+bool is_file(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The helpers this request needs, each at its configured place.
+void check_tools(const ToolPaths& tools, const StudyRequest& request) {
+    std::vector<std::pair<std::string, std::string>> needed = {
+        {"gaminimize-study-runner", tools.runner},
+        {"gaminimize-study-summarise", tools.summariser}};
+    for (const std::string& program : request.option("program").words) {
+        needed.emplace_back(program, tools.programs.at(program));
+        needed.emplace_back(program + "-landscape", tools.landscapes.at(program));
+    }
+    needed.emplace_back("gaminimize-page", tools.page_writer);
+    for (const auto& [name, path] : needed) {
+        if (!is_executable_file(path)) {
+            usage_error(name + " cannot be found at '" + path + "'; build or install it again");
+        }
+    }
+    if (!is_file(tools.faketime_library)) {
+        usage_error("libfaketime cannot be found at '" + tools.faketime_library +
+                    "'; install the Debian package libfaketime");
+    }
+    if (!on_path("parallel")) {
+        usage_error("GNU parallel cannot be found; install the Debian package parallel");
+    }
+    if (!request.given("no-pictures")) {
+        if (!on_path("gnuplot")) {
+            usage_error(
+                "gnuplot cannot be found; install the Debian package gnuplot-nox, or use "
+                "--no-pictures");
+        }
+        if (!is_file(tools.gnuplot_scripts + "/convergence.gp")) {
+            usage_error("the study's gnuplot scripts cannot be found in '" + tools.gnuplot_scripts +
+                        "'");
+        }
+    }
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string without_final_newlines(std::string text) {
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Writes a whole file under a temporary name and moves it into place.
+bool write_whole_file(const std::string& path, const std::string& content) {
+    const std::string temporary = path + ".tmp";
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t count =
+            ::write(descriptor, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    const bool whole = ::close(descriptor) == 0 && written == content.size() &&
+                       ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!whole) {
+        ::unlink(temporary.c_str());
+    }
+    return whole;
+}
+
+void write_or_fail(const std::string& path, const std::string& content) {
+    if (!write_whole_file(path, content)) {
+        fail("cannot write " + path + ": " + std::strerror(errno));
+    }
+}
+
+// The folder's lock, held by this process and by the store of the reports, the one other
+// process that writes into the folder: a store whose command was killed keeps it while it
+// files reports. The workers do not hold it; without their store they write nothing here.
+int folder_lock = -1;
+
+int open_lock(const std::string& out, bool create) {
+    const std::string path = out + "/.lock";
+    const int descriptor =
+        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0644);
+    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        usage_error("--out: '" + out +
+                    "' is in use by another study (its .lock is held); wait until it ends");
+    }
+    return descriptor;
+}
+
+// Takes the study folder: every refusal before anything is written, then the lock.
+void claim_folder(const std::string& out, const std::string& conf) {
+    struct stat status {};
+    if (::lstat(out.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            usage_error("--out: cannot use '" + out + "': " + std::strerror(errno));
+        }
+        std::error_code error;
+        fs::create_directories(fs::path(out), error);
+        if (error && ::lstat(out.c_str(), &status) != 0) {
+            usage_error("--out: cannot make the folder '" + out + "': " + error.message());
+        }
+    } else if (S_ISLNK(status.st_mode) && ::stat(out.c_str(), &status) != 0) {
+        usage_error("--out: '" + out + "' is a symbolic link to nothing; give a folder");
+    }
+    if (::stat(out.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        usage_error("--out: '" + out + "' is not a folder");
+    }
+    int lock = open_lock(out, false);
+    const std::string conf_path = out + "/study.conf";
+    if (is_file(conf_path)) {
+        if (without_final_newlines(read_text(conf_path)) != without_final_newlines(conf)) {
+            usage_error("--out: '" + out +
+                        "' holds a different study (see its study.conf); choose another folder");
+        }
+    } else {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
+            if (entry.path().filename() != ".lock") {
+                usage_error("--out: '" + out +
+                            "' holds other files and no study; choose a new or empty folder");
+            }
+        }
+    }
+    if (::access(out.c_str(), W_OK | X_OK) != 0) {
+        usage_error("--out: cannot write into '" + out + "'");
+    }
+    if (lock < 0) {
+        lock = open_lock(out, true);
+        if (lock < 0) {
+            usage_error("--out: cannot write into '" + out + "': " + std::strerror(errno));
+        }
+    }
+    folder_lock = lock;
+}
+
+// Leftovers of a study that was killed: its working folder and half-written files.
+void clean_leftovers(const std::string& out) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".work-", 0) == 0 ||
+            (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)) {
+            fs::remove_all(entry.path(), error);
+        }
+    }
+    for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
+        for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name[0] == '.' && name.size() > 4 &&
+                name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                fs::remove(entry.path(), error);
+            }
+        }
+    }
+}
+
+// A word as the shell reads it back: plain when it can be, else in single quotes.
+std::string shell_quote(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_./-+=:,@%") == std::string::npos;
+    if (plain) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string host_name() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// Everything the steps of one study share.
+struct Study {
+    StudyRequest request;
+    std::vector<Setting> settings;
+    ToolPaths tools;
+    std::string out;  // absolute, the given name appended literally to the working folder
+    std::string work;
+    std::string command_line;
+    std::string started;
+    long long slots = 1;
+    long long memory_limit = 0;          // bytes of address space per run; 0: none
+    std::vector<std::string> arguments;  // as given, for the batch job
+    std::string kept_hosts;              // the lines of --hosts whose hosts passed the check
+    long long host_count = 0;
+    std::vector<std::string> job_prefix;  // inside a Slurm allocation: the job step's srun
+    bool submits = false;                 // --slurm outside an allocation
+};
+
+std::string study_description(const Study& study, const std::string& finished) {
+    std::string text = "command\t" + study.command_line + "\nstarted\t" + study.started + "\n";
+    if (!finished.empty()) {
+        text += "finished\t" + finished + "\n";
+    }
+    text += "host\t" + host_name() + "\n";
+    for (const std::string& program : study.request.option("program").words) {
+        text += "program\t" + program + "\t" + study.tools.programs.at(program) + "\n";
+    }
+    text += "faketime\t" + study.tools.faketime_library + "\n";
+    if (study.request.given("hosts")) {
+        text += "hosts\t" + study.request.option("hosts").text + "\n";
+    }
+    if (!study.job_prefix.empty()) {
+        text += "slurm\tjob " + std::string(std::getenv("SLURM_JOB_ID")) + ", " +
+                std::to_string(study.slots) + " tasks\n";
+    }
+    return text;
+}
+
+// The value of a key of study.txt, empty without it.
+std::string described(const std::string& path, const std::string& key) {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key + "\t", 0) == 0) {
+            return line.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+std::string repeat_text(const Study& study) {
+    const Setting& setting = study.settings.front();
+    const std::string seed = std::to_string(first_seed(study.request));
+    return "# Repeat run SEED of setting SETTING by hand: in an empty folder (no plots/data/),\n"
+           "# answer the dialogue with the setting's objective, N, M and G and fix the clock at\n"
+           "# the seed. Its report equals runs/SETTING/SEED. For seed " +
+           seed + " of " + setting_id(setting) + ":\ncd \"$(mktemp -d)\" && printf '%s\\n' " +
+           std::to_string(setting.objective) + " " + std::to_string(setting.population) + " " +
+           std::to_string(setting.children) + " " + std::to_string(setting.generations) +
+           " | LD_PRELOAD=" + shell_quote(study.tools.faketime_library) +
+           " FAKETIME_FMT=%s FAKETIME=" + seed + " " +
+           shell_quote(study.tools.programs.at(setting.program)) + "\n";
+}
+
+// The known minimum of each objective and program, from the landscape helpers, computed
+// while the runs go.
+struct MinimumJob {
+    int objective;
+    std::string program;
+    std::string file;
+    pid_t process;
+};
+
+std::vector<MinimumJob> start_minima(const Study& study) {
+    std::vector<MinimumJob> jobs;
+    for (long long objective : study.request.numbers("objective")) {
+        for (const std::string& program : study.request.option("program").words) {
+            MinimumJob job{static_cast<int>(objective), program,
+                           study.work + "/minimum-" + std::to_string(objective) + "-" + program,
+                           -1};
+            const int output =
+                ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (output < 0) {
+                fail("cannot write " + job.file + ": " + std::strerror(errno));
+            }
+            SpawnOptions options;
+            options.output = output;
+            job.process = spawn_process(
+                {study.tools.landscapes.at(program), "minimum", std::to_string(objective)},
+                options);
+            ::close(output);
+            jobs.push_back(job);
+        }
+    }
+    return jobs;
+}
+
+// Waits for the helpers and reads "fitness<TAB>printed<TAB>x<TAB>y" of each.
+std::vector<KnownMinimum> finish_minima(const Study& study, std::vector<MinimumJob>& jobs) {
+    for (MinimumJob& job : jobs) {
+        if (job.process < 0 || wait_process(job.process) != 0) {
+            fail("the landscape helper of " + job.program + " failed on objective " +
+                 std::to_string(job.objective));
+        }
+    }
+    std::vector<KnownMinimum> minima;
+    for (const Setting& setting : study.settings) {
+        for (const MinimumJob& job : jobs) {
+            if (job.objective == setting.objective && job.program == setting.program) {
+                std::string line = without_final_newlines(read_text(job.file));
+                std::vector<std::string> fields;
+                std::size_t start = 0;
+                for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
+                     start = tab + 1) {
+                    fields.push_back(line.substr(start, tab - start));
+                }
+                fields.push_back(line.substr(start));
+                if (fields.size() != 4) {
+                    fail("the landscape helper of " + job.program + " printed '" + line + "'");
+                }
+                minima.push_back({fields[1], fields[2], fields[3]});
+            }
+        }
+    }
+    return minima;
+}
+
+// The job lines for GNU parallel: one batch of seeds of one setting each, two batches per
+// job slot (fewer, longer jobs keep the slots busy; two still balance unequal settings).
+std::string job_lines(const Study& study, const std::vector<MissingRuns>& missing) {
+    const long long count = count_runs(missing);
+    const long long batch =
+        std::clamp((count + study.slots * 2 - 1) / (study.slots * 2), 1ll, 100ll);
+    std::string lines;
+    for (const MissingRuns& runs : missing) {
+        const Setting& setting = study.settings[runs.setting];
+        for (const std::vector<SeedRange>& seeds : seed_batches(runs.seeds, batch)) {
+            const std::vector<std::string> fields = {study.tools.runner,
+                                                     study.tools.faketime_library,
+                                                     study.tools.programs.at(setting.program),
+                                                     setting_id(setting),
+                                                     std::to_string(setting.objective),
+                                                     std::to_string(setting.population),
+                                                     std::to_string(setting.children),
+                                                     std::to_string(setting.generations),
+                                                     seed_list_text(seeds),
+                                                     std::to_string(study.memory_limit)};
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                lines += (f ? "\t" : "") + fields[f];
+            }
+            lines += "\n";
+        }
+    }
+    return lines;
+}
+
+// GNU parallel runs the batches and feeds their frames to the worker's store. Returns how
+// many failed runs the store named; status tells whether every job and frame went well.
+long long run_missing(const Study& study, const std::vector<MissingRuns>& missing, long long total,
+                      bool& all_well) {
+    for (const MissingRuns& runs : missing) {
+        const std::string folder = study.out + "/runs/" + setting_id(study.settings[runs.setting]);
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            fail("cannot make " + folder + ": " + std::strerror(errno));
+        }
+    }
+    const std::string jobs = study.work + "/jobs";
+    write_or_fail(jobs, job_lines(study, missing));
+    std::vector<std::string> parallel = {"parallel", "--will-cite", "--colsep",
+                                         "\t",       "--joblog",    "+" + study.out + "/joblog"};
+    if (study.request.given("jobs")) {
+        parallel.insert(parallel.end(), {"--jobs", study.request.option("jobs").text});
+    }
+    // A job whose host is lost fails and is tried again on another host; a job whose runs
+    // failed (status 1, each named by the store) is not, as it would fail the same way.
+    const bool on_hosts = study.host_count > 0;
+    if (on_hosts) {
+        const std::string hosts = study.work + "/hosts";
+        write_or_fail(hosts, study.kept_hosts);
+        parallel.insert(parallel.end(), {"--sshloginfile", hosts, "--retries",
+                                         std::to_string(study.host_count + 1)});
+    }
+    parallel.insert(parallel.end(), study.job_prefix.begin(), study.job_prefix.end());
+    parallel.insert(parallel.end(),
+                    {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"});
+    if (on_hosts) {
+        parallel.insert(parallel.end(), {"||", "test", "$?", "=", "1"});
+    }
+    parallel.insert(parallel.end(), {"::::", jobs});
+    int frames[2];
+    int named[2];
+    if (::pipe2(frames, O_CLOEXEC) != 0 || ::pipe2(named, O_CLOEXEC) != 0) {
+        fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+    SpawnOptions parallel_options;
+    parallel_options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    parallel_options.output = frames[1];
+    const pid_t runs = spawn_process(parallel, parallel_options);
+    ::close(frames[1]);
+    ::close(parallel_options.input);
+    SpawnOptions store_options;
+    store_options.input = frames[0];
+    store_options.output = named[1];
+    store_options.inherited = folder_lock;
+    const long long done = total - count_runs(missing);
+    const pid_t store = spawn_process({study.tools.runner, "store", study.out + "/runs",
+                                       std::to_string(done), std::to_string(total)},
+                                      store_options);
+    ::close(frames[0]);
+    ::close(named[1]);
+    std::string count;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(named[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            count.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(named[0]);
+    const int parallel_status = runs < 0 ? 127 : wait_process(runs);
+    const int store_status = store < 0 ? 127 : wait_process(store);
+    if (runs < 0) {
+        fail("GNU parallel could not be started");
+    }
+    all_well = parallel_status == 0 && store_status == 0;
+    return std::atoll(count.c_str());
+}
+
+// The runs of the plan that still have no whole report.
+std::vector<MissingRuns> still_missing(const Study& study,
+                                       const std::vector<MissingRuns>& planned) {
+    std::vector<MissingRuns> missing;
+    for (const MissingRuns& runs : planned) {
+        const Setting& setting = study.settings[runs.setting];
+        MissingRuns left{runs.setting, {}, 0};
+        for (const SeedRange& range : runs.seeds) {
+            for (long long seed = range.first; seed <= range.last; ++seed) {
+                if (!report_is_whole(report_path(study.out, setting, seed), setting)) {
+                    left.seeds.push_back({seed, seed});
+                    ++left.count;
+                }
+            }
+        }
+        if (left.count > 0) {
+            missing.push_back(left);
+        }
+    }
+    return missing;
+}
+
+// Whether a picture file ends as a complete PNG or SVG does.
+bool picture_is_whole(const std::string& path) {
+    const std::string content = read_text(path);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        static const std::string kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+        return content.size() > 20 && content.compare(0, 4, "\x89PNG") == 0 &&
+               content.compare(content.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+    }
+    const std::size_t end = content.rfind("</svg>");
+    return end != std::string::npos &&
+           content.find_first_not_of(" \n", end + 6) == std::string::npos;
+}
+
+// Draws every picture into the working folder and moves each complete one over its old
+// version; a picture that could not be drawn whole keeps the old one and is named.
+void draw_pictures(const Study& study) {
+    const std::string data = study.work + "/plot-data";
+    const std::string drawn = study.work + "/pictures";
+    const std::string pictures = study.out + "/pictures";
+    if (::mkdir(drawn.c_str(), 0777) != 0 ||
+        (::mkdir(pictures.c_str(), 0777) != 0 && errno != EEXIST)) {
+        fail("cannot make " + pictures + ": " + std::strerror(errno));
+    }
+    std::vector<std::string> not_written;
+    std::string gnuplot_error;
+    for (const PictureJob& job :
+         pictures_to_draw(study.settings, study.request.option("target").text)) {
+        std::vector<std::string> arguments = {
+            "gnuplot", "-c", study.tools.gnuplot_scripts + "/" + job.script, "../pictures"};
+        arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+        const std::string log = study.work + "/gnuplot.log";
+        SpawnOptions options;
+        options.directory = data;
+        options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        options.error = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int status = run_process(arguments, options);
+        ::close(options.input);
+        ::close(options.error);
+        if (status != 0 && gnuplot_error.empty()) {
+            std::string text = without_final_newlines(read_text(log));
+            text = text.substr(text.rfind('\n') + 1);
+            gnuplot_error = "gnuplot failed on " + job.script + (text.empty() ? "" : ": " + text);
+        }
+        for (const std::string& file : job.files) {
+            const std::string from = drawn + "/" + file;
+            if (status != 0 || !picture_is_whole(from) ||
+                ::rename(from.c_str(), (pictures + "/" + file).c_str()) != 0) {
+                not_written.push_back(file);
+                ::unlink(from.c_str());
+            }
+        }
+    }
+    if (!not_written.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < not_written.size() && i < 3; ++i) {
+            names += (i ? ", " : "") + not_written[i];
+        }
+        if (not_written.size() > 3) {
+            names += " and " + std::to_string(not_written.size() - 3) + " more";
+        }
+        fail(std::to_string(not_written.size()) + " pictures could not be written whole (" + names +
+             "; " + (gnuplot_error.empty() ? "gnuplot left them incomplete" : gnuplot_error) +
+             "); their former versions in " + pictures + " are kept");
+    }
+}
+
+std::string folder_name(const std::string& out) {
+    std::error_code error;
+    const fs::path canonical = fs::canonical(fs::path(out), error);
+    return error ? fs::path(out).filename().string() : canonical.filename().string();
+}
+
+// index.html: the whole study on one page, the SVG pictures (values under the mouse) first.
+void write_page(const Study& study) {
+    const StudyRequest& request = study.request;
+    std::vector<std::string> page = {study.tools.page_writer,
+                                     "--out=" + study.out,
+                                     "--title",
+                                     "gaminimize study: " + folder_name(study.out),
+                                     "--fact",
+                                     "Command line=" + study.command_line,
+                                     "--fact",
+                                     "Started=" + study.started,
+                                     "--fact",
+                                     "Finished=" + described(study.out + "/study.txt", "finished"),
+                                     "--fact",
+                                     "Host=" + host_name()};
+    for (const std::string& program : request.option("program").words) {
+        page.insert(page.end(),
+                    {"--fact", "Program " + program + "=" + study.tools.programs.at(program)});
+    }
+    page.insert(
+        page.end(),
+        {"--fact",
+         "Runs per setting=" + request.option("runs").text + ", seeds " +
+             std::to_string(first_seed(request)) + " to " + std::to_string(last_seed(request)),
+         "--fact",
+         "Success=best-so-far within " + request.option("target").text + " of the known minimum",
+         "--table", "Settings=settings.csv", "--table", "Summary=summary.csv"});
+    if (!request.given("no-pictures")) {
+        for (const PictureJob& job :
+             pictures_to_draw(study.settings, request.option("target").text)) {
+            for (const std::string& file : job.files) {
+                if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+                    page.insert(page.end(), {"--picture", "pictures/" + file});
+                }
+            }
+        }
+    }
+    page.insert(page.end(),
+                {"--code", "Repeat one run by hand=" +
+                               without_final_newlines(read_text(study.out + "/repeat.txt"))});
+    for (const char* file : {"runs.csv", "summary.csv", "summary.txt", "settings.csv",
+                             "iohanalyzer.csv", "repeat.txt", "study.txt", "joblog"}) {
+        if (fs::exists(fs::path(study.out) / file)) {
+            page.insert(page.end(), {"--link", file});
+        }
+    }
+    if (!request.given("no-pictures")) {
+        page.insert(page.end(), {"--link", "pictures"});
+    }
+    if (run_process(page) != 0) {
+        fail("the page index.html could not be written");
+    }
+}
+
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/') {
+        return path;
+    }
+    std::error_code error;
+    return fs::current_path(error).string() + "/" + path;
+}
+
+// The hosts of --hosts that pass their check, each one that fails named in one line; refused
+// when none is left.
+void check_study_hosts(Study& study) {
+    const std::string path = study.request.option("hosts").text;
+    const HostFile file = parse_host_file(read_text(path));
+    if (!file.error.empty()) {
+        usage_error("--hosts: " + path + ", " + file.error);
+    }
+    HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
+    for (const std::string& program : study.request.option("program").words) {
+        needs.programs.push_back(study.tools.programs.at(program));
+    }
+    const std::vector<std::string> reasons = check_hosts(file.hosts, needs, kHostCheckSeconds);
+    for (std::size_t i = 0; i < file.hosts.size(); ++i) {
+        if (reasons[i].empty()) {
+            study.kept_hosts += file.hosts[i].line + "\n";
+            ++study.host_count;
+        } else {
+            std::cerr << kName << ": host '" << file.hosts[i].line << "' (line "
+                      << file.hosts[i].line_number << ") left out: " << reasons[i] << std::endl;
+        }
+    }
+    if (study.host_count == 0) {
+        usage_error("--hosts: no host of " + path + " can run the study (see above)");
+    }
+}
+
+// Inside an allocation the study runs as its job steps, as many at a time as it has tasks;
+// outside one it submits itself.
+void plan_slurm(Study& study) {
+    const std::string missing = missing_slurm_commands();
+    if (!missing.empty()) {
+        usage_error(missing);
+    }
+    if (!inside_allocation()) {
+        study.submits = true;
+        return;
+    }
+    const long tasks =
+        allocation_tasks(std::getenv("SLURM_NTASKS"), std::getenv("SLURM_JOB_CPUS_PER_NODE"));
+    if (tasks < 1) {
+        usage_error(
+            "--slurm: the allocation names no number of tasks (SLURM_NTASKS, "
+            "SLURM_JOB_CPUS_PER_NODE); allocate with --ntasks");
+    }
+    study.slots = tasks;
+    study.job_prefix = job_step_prefix();
+}
+
+// Submits the study as one batch job of the same command and, unless --no-wait, watches it
+// to its end: its output passed on, its status returned.
+int submit_study(const Study& study) {
+    const StudyRequest& request = study.request;
+    const BatchRequest batch = {
+        request.given("slurm-ntasks") ? request.option("slurm-ntasks").text : "",
+        request.given("slurm-time") ? request.option("slurm-time").text : "",
+        request.given("slurm-partition") ? request.option("slurm-partition").text : ""};
+    std::error_code error;
+    std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
+    command.insert(command.end(), study.arguments.begin(), study.arguments.end());
+    const std::string stem = absolute_path("gaminimize-study-%j");
+    const Submission submission = submit_batch_job(command, batch, stem);
+    if (submission.job_id.empty()) {
+        usage_error("--slurm: sbatch refused the job: " + submission.error);
+    }
+    const std::string job = submission.job_id;
+    const std::string out = job_output_stem(stem, job) + ".out";
+    const std::string err = job_output_stem(stem, job) + ".err";
+    std::cerr << kName << ": submitted batch job " << job << "; its output goes to " << out
+              << " and .err" << std::endl;
+    if (request.given("no-wait")) {
+        std::cout << job << std::endl;
+        return 0;
+    }
+    StudyRuns runs = {
+        study.out + "/runs", {}, first_seed(request), last_seed(request) - first_seed(request) + 1};
+    for (const Setting& setting : study.settings) {
+        runs.settings.push_back(setting_id(setting));
+    }
+    const JobEnd end = wait_for_job(job, runs);
+    std::cout << read_text(out) << std::flush;
+    std::cerr << read_text(err) << std::flush;
+    const std::vector<MissingRuns> missing =
+        runs_to_do(study.out, study.settings, first_seed(request), last_seed(request));
+    if (end.known && end.state == "COMPLETED" && end.exit_code == 0 && missing.empty()) {
+        ::unlink(out.c_str());
+        ::unlink(err.c_str());
+        return 0;
+    }
+    std::string how = "has ended (Slurm no longer knows how)";
+    if (end.known) {
+        how = "ended " + end.state;
+        if (end.state == "COMPLETED" || end.state == "FAILED") {
+            how += " with exit code " + std::to_string(end.exit_code);
+        }
+    }
+    std::string left = "every run is in place";
+    if (!missing.empty()) {
+        left = std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
+               setting_id(study.settings[missing.front().setting]) + ", seed " +
+               std::to_string(missing.front().seeds.front().first) + ")";
+    }
+    std::cerr << kName << ": batch job " << job << " " << how << "; " << left
+              << "; its output is in " << out << " and " << err
+              << "; run the same command again to complete it" << std::endl;
+    return end.exit_code == 2 ? 2 : 1;
+}
+
+// Everything before the first write: the request, the tools, the memory and the folder.
+Study plan_study(int argc, char** argv) {
+    Study study;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    if (!parse_study_arguments(arguments, study.request, error)) {
+        usage_error(error);
+    }
+    if (study.request.help) {
+        std::cout << study_help_text();
+        std::exit(0);
+    }
+    study.arguments = arguments;
+    study.tools = tool_paths();
+    check_tools(study.tools, study.request);
+    study.settings = study_grid(study.request);
+    study.slots = study.request.given("jobs") ? study.request.whole("jobs")
+                                              : std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN));
+    if (study.request.given("hosts")) {
+        check_study_hosts(study);
+    }
+    if (study.request.given("slurm")) {
+        plan_slurm(study);
+    }
+    // A submitted study checks the memory of the node it runs on.
+    const long long available = study.submits ? 0 : available_memory_bytes();
+    if (available > 0) {
+        const std::string refusal = memory_refusal(study.settings, available, study.slots);
+        if (!refusal.empty()) {
+            usage_error(refusal);
+        }
+        if (!study.tools.programs_reserve_address_space) {
+            study.memory_limit = available / study.slots;
+        }
+    }
+    study.command_line = shell_quote(argv[0]);
+    for (const std::string& argument : arguments) {
+        study.command_line += " " + shell_quote(argument);
+    }
+    study.out = absolute_path(study.request.option("out").text);
+    claim_folder(study.request.option("out").text, study_conf_text(study.request));
+    return study;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Study study = plan_study(argc, argv);
+    if (study.submits) {
+        // The batch job's study takes the folder's lock.
+        ::close(folder_lock);
+        return submit_study(study);
+    }
+    // From here on nothing is bad usage any more.
+    const std::string runs_folder = study.out + "/runs";
+    if (::mkdir(runs_folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        fail("cannot make " + runs_folder + ": " + std::strerror(errno));
+    }
+    if (!is_file(study.out + "/study.conf")) {
+        write_or_fail(study.out + "/study.conf", study_conf_text(study.request));
+    }
+    clean_leftovers(study.out);
+    std::string work = study.out + "/.work-XXXXXX";
+    if (::mkdtemp(work.data()) == nullptr) {
+        fail("cannot write into " + study.out + ": " + std::strerror(errno));
+    }
+    study.work = working_folder = work;
+
+    std::vector<MinimumJob> minima = start_minima(study);
+    write_or_fail(study.out + "/repeat.txt", repeat_text(study));
+    const long long total = static_cast<long long>(study.settings.size()) *
+                            (last_seed(study.request) - first_seed(study.request) + 1);
+    const std::vector<MissingRuns> planned =
+        runs_to_do(study.out, study.settings, first_seed(study.request), last_seed(study.request));
+    study.started = described(study.out + "/study.txt", "started");
+    if (study.started.empty()) {
+        study.started = utc_now();
+    }
+    write_or_fail(study.out + "/study.txt", study_description(study, ""));
+
+    bool all_well = true;
+    long long named = 0;
+    if (!planned.empty()) {
+        named = run_missing(study, planned, total, all_well);
+    }
+    const std::vector<MissingRuns> missing = still_missing(study, planned);
+    if (count_runs(missing) > named) {
+        const Setting& setting = study.settings[missing.front().setting];
+        fail(std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
+             setting_id(setting) + ", seed " + std::to_string(missing.front().seeds.front().first) +
+             "); run the same command again to retry them");
+    }
+    if (!missing.empty()) {
+        fail("");
+    }
+    if (!all_well) {
+        fail("some jobs failed, though every run is in place");
+    }
+
+    write_or_fail(study.out + "/settings.csv",
+                  settings_csv_text(study.settings, finish_minima(study, minima)));
+    const std::string plot_data = study.work + "/plot-data";
+    ::mkdir(plot_data.c_str(), 0777);
+    if (run_process({study.tools.summariser, study.out, "--plot-data", plot_data}) != 0) {
+        fail("the summary failed");
+    }
+    if (!study.request.given("no-pictures")) {
+        draw_pictures(study);
+    }
+    write_or_fail(study.out + "/study.txt", study_description(study, utc_now()));
+    write_page(study);
+    fs::remove_all(study.work);
+    return 0;
+}

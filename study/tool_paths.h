@@ -1,0 +1,22 @@
+// Where gaminimize-study finds its helpers, the programs and their data. The paths are fixed
+// when the build is configured: absolute ones in the build tree, and ones relative to the
+// command's own folder once installed.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct ToolPaths {
+    std::string runner;
+    std::string summariser;
+    std::string page_writer;
+    std::string faketime_library;
+    std::string gnuplot_scripts;                    // the folder of the study's .gp files
+    std::map<std::string, std::string> programs;    // by program name
+    std::map<std::string, std::string> landscapes;  // each program's landscape helper
+    // Sanitizer builds of the programs reserve terabytes of address space, so their runs
+    // cannot be held to a memory limit.
+    bool programs_reserve_address_space = false;
+};
+
+ToolPaths tool_paths();
