@@ -146,7 +146,7 @@ const std::vector<OptionSpec> kOptions = {
      false,
      "the batch job's time limit (sbatch --time, for example 2:00:00)"},
     {"slurm-partition",
-     "NAME",
+     "P",
      OptionKind::kPath,
      0,
      0,
