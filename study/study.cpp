@@ -265,6 +265,7 @@ struct Study {
     std::string command_line;
     std::string started;
     long long slots = 1;
+    long long slots_here = 1;            // of them on this machine, which share its memory
     long long memory_limit = 0;          // bytes of address space per run; 0: none
     std::vector<std::string> arguments;  // as given, for the batch job
     std::string kept_hosts;              // the lines of --hosts whose hosts passed the check
@@ -685,6 +686,10 @@ void plan_slurm(Study& study) {
             "SLURM_JOB_CPUS_PER_NODE); allocate with --ntasks");
     }
     study.slots = tasks;
+    // The tasks spread over the allocation's nodes; each node's memory serves its own.
+    const char* nodes_text = std::getenv("SLURM_JOB_NUM_NODES");
+    const long long nodes = std::max(1ll, nodes_text != nullptr ? std::atoll(nodes_text) : 1);
+    study.slots_here = (tasks + nodes - 1) / nodes;
     study.job_prefix = job_step_prefix();
 }
 
@@ -768,18 +773,19 @@ Study plan_study(int argc, char** argv) {
     if (study.request.given("hosts")) {
         check_study_hosts(study);
     }
+    study.slots_here = study.slots;
     if (study.request.given("slurm")) {
         plan_slurm(study);
     }
     // A submitted study checks the memory of the node it runs on.
     const long long available = study.submits ? 0 : available_memory_bytes();
     if (available > 0) {
-        const std::string refusal = memory_refusal(study.settings, available, study.slots);
+        const std::string refusal = memory_refusal(study.settings, available, study.slots_here);
         if (!refusal.empty()) {
             usage_error(refusal);
         }
         if (!study.tools.programs_reserve_address_space) {
-            study.memory_limit = available / study.slots;
+            study.memory_limit = available / study.slots_here;
         }
     }
     study.command_line = shell_quote(argv[0]);
