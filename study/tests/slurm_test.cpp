@@ -109,24 +109,23 @@ TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerun
     const pid_t study =
         start_command("/usr/bin/salloc", with({"--quiet", "--ntasks=2", STUDY_PATH}, arguments),
                       folder_ + "/out", folder_ + "/err");
-    // The first job step of the study (not the allocation's own steps) is cancelled once it
-    // runs.
-    std::string step;
+    // A job step of the study (not one of the allocation's own) is cancelled while it runs;
+    // one that ends before scancel reaches it is passed over for the next.
+    bool cancelled = false;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (step.empty() && std::chrono::steady_clock::now() < give_up) {
+    while (!cancelled && std::chrono::steady_clock::now() < give_up) {
         const CommandRun steps = run_command("/usr/bin/squeue", {"-h", "-s", "-o", "%i"});
         for (const std::string& line : split_lines(steps.out)) {
             const std::string id = line.substr(line.find('.') + 1);
             if (line.find('.') != std::string::npos &&
                 id.find_first_not_of("0123456789") == std::string::npos) {
-                step = line;
+                cancelled = run_command("/usr/bin/scancel", {line}).status == 0;
                 break;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(step, "") << "no job step ran";
-    EXPECT_EQ(run_command("/usr/bin/scancel", {step}).status, 0);
+    ASSERT_TRUE(cancelled) << "no job step of the study could be cancelled";
     const int status = wait_for(study);
     const std::string err = read_file(folder_ + "/err");
     EXPECT_EQ(status, 1) << err;
