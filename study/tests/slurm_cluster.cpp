@@ -1,10 +1,7 @@
 #include "slurm_cluster.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,18 +24,6 @@ namespace {
 // Marks the daemons' environment, which their job steps (slurmstepd) inherit, so that the
 // stop finds the strays of this cluster and of no other.
 const char* const kMark = "GAMINIMIZE_TEST_SLURM";
-
-int free_port() {
-    const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socket_descriptor);
-    return ntohs(address.sin_port);
-}
 
 void clear_inherited_slurm_variables() {
     std::vector<std::string> names;

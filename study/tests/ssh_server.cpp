@@ -1,9 +1,6 @@
 #include "ssh_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,18 +12,6 @@
 #include "study_commands.h"
 
 namespace {
-
-int free_port() {
-    const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-    close(socket_descriptor);
-    return ntohs(address.sin_port);
-}
 
 std::string user_name() {
     const CommandRun who = run_command("/usr/bin/id", {"-un"});

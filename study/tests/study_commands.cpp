@@ -1,6 +1,9 @@
 #include "study_commands.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,18 @@
 #include "program_runner.h"
 
 namespace fs = std::filesystem;
+
+int free_port() {
+    const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket_descriptor);
+    return ntohs(address.sin_port);
+}
 
 pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& out_path, const std::string& err_path,

@@ -26,6 +26,9 @@ CommandRun run_command(const std::string& program, const std::vector<std::string
 CommandRun run_study(const std::vector<std::string>& arguments,
                      const std::string& study = STUDY_PATH, const std::string& directory = "");
 
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int free_port();
+
 // The files of a study that do not depend on when or where it ran, by content (the page shows
 // when the study ran).
 std::map<std::string, std::string> result_files(const std::string& folder);
