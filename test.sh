@@ -33,8 +33,10 @@ trap 'rm -rf "$logs"' EXIT
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
   clang-format
-# The study tests: GNU parallel, the fixed clock and an sshd of their own.
+# The study tests: GNU parallel, the fixed clock, an sshd and a one-node Slurm cluster of their
+# own.
 tools/install-packages.sh parallel libfaketime openssh-server openssh-client
+tools/install-packages.sh slurmctld slurmd slurm-client munge
 
 # The page test drives Chromium from Node.js. A Node.js from elsewhere brings its own npm,
 # which Debian's npm package would conflict with.

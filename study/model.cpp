@@ -118,8 +118,55 @@ const std::vector<OptionSpec> kOptions = {
      "",
      false,
      "run on the machines of FILE, one GNU parallel sshlogin per line\n"
-     "(':' is this machine); the programs and this command must be at the\n"
-     "same paths there"},
+     "(':' is this machine, '4/ssh -p 2222 user@host' four slots over ssh);\n"
+     "each host is checked first and one that fails is left out; jobs of\n"
+     "a host lost during the study are retried on the others"},
+    {"slurm",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "run on a Slurm cluster: inside an allocation as job steps, one per\n"
+     "task; outside one, submit the study as one batch job and wait for it"},
+    {"no-wait",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "with --slurm outside an allocation: only submit, print the job id"},
+    {"slurm-ntasks",
+     "N",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     false,
+     "the batch job's tasks (sbatch --ntasks)"},
+    {"slurm-time",
+     "TIME",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's time limit (sbatch --time, for example 2:00:00)"},
+    {"slurm-partition",
+     "P",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's partition (sbatch --partition)"},
     {"out",
      "FOLDER",
      OptionKind::kPath,
@@ -371,6 +418,17 @@ long long largest(const std::vector<long long>& values) {
 
 // The checks that concern several options at once.
 bool check_combination(const StudyRequest& request, std::string& error) {
+    if (!request.given("slurm")) {
+        for (const char* name : {"no-wait", "slurm-ntasks", "slurm-time", "slurm-partition"}) {
+            if (request.given(name)) {
+                error = "--" + std::string(name) + " needs --slurm";
+                return false;
+            }
+        }
+    } else if (request.given("hosts")) {
+        error = "--hosts and --slurm exclude each other; choose one";
+        return false;
+    }
     const long long last = first_seed(request) + request.whole("runs") - 1;
     if (last > kLargestWhole) {
         error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
@@ -548,7 +606,9 @@ std::string study_help_text() {
         "\n"
         "Example:\n"
         "  gaminimize-study --objective 0 --population 50,100,200 --children 50,100 \\\n"
-        "    --generations 40 --runs 100 --out study-a\n";
+        "    --generations 40 --runs 100 --out study-a\n"
+        "  gaminimize-study --runs 1000 --out study-b --slurm --slurm-ntasks 64 --slurm-time "
+        "1:00:00\n";
     return text;
 }
 

@@ -1,9 +1,14 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -46,4 +51,47 @@ int wait_process(pid_t process) {
 int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options) {
     const pid_t process = spawn_process(arguments, options);
     return process < 0 ? 127 : wait_process(process);
+}
+
+int capture_process(const std::vector<std::string>& arguments, std::string& output,
+                    bool with_errors) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return 127;
+    }
+    SpawnOptions options;
+    options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    options.output = pipe_ends[1];
+    options.error = with_errors ? pipe_ends[1] : -1;
+    const pid_t process = spawn_process(arguments, options);
+    ::close(pipe_ends[1]);
+    ::close(options.input);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipe_ends[0]);
+    return process < 0 ? 127 : wait_process(process);
+}
+
+bool on_path(const std::string& command) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + command;
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }

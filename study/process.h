@@ -22,3 +22,11 @@ int wait_process(pid_t process);
 
 // Starts and waits; 127 when it could not start.
 int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+
+// Starts and waits with no standard input, reading its standard output (and its standard
+// error too, when with_errors) into output; 127 when it could not start.
+int capture_process(const std::vector<std::string>& arguments, std::string& output,
+                    bool with_errors);
+
+// Whether a command can be found on PATH.
+bool on_path(const std::string& command);

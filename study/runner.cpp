@@ -11,16 +11,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model.h"
+#include "progress.h"
 
 extern char** environ;
 
@@ -296,22 +297,42 @@ bool file_report(const std::string& runs, const std::string& setting, const std:
     return filed;
 }
 
-// The failed runs by cause, each told once with its count and its first run.
+// The failed runs by cause, each told once with its count and its first run. A run that a
+// job retried on another host (its first host lost) files after all has not failed.
 class FailureTally {
   public:
     void add(const std::string& cause, const std::string& setting, const std::string& seed) {
-        for (Cause& known : causes_) {
-            if (known.text == cause) {
-                ++known.count;
-                return;
-            }
+        if (failed_runs_.insert(setting + " " + seed).second) {
+            failures_.push_back({cause, setting, seed, 1});
         }
-        causes_.push_back({cause, setting, seed, 1});
+    }
+    void filed(const std::string& setting, const std::string& seed) {
+        filed_runs_.insert(setting + " " + seed);
+    }
+    bool was_filed(const std::string& setting, const std::string& seed) const {
+        return filed_runs_.count(setting + " " + seed) != 0;
     }
 
     long long tell() const {
+        std::vector<Cause> causes;
+        for (const Cause& failure : failures_) {
+            if (was_filed(failure.setting, failure.seed)) {
+                continue;
+            }
+            bool known = false;
+            for (Cause& cause : causes) {
+                if (cause.text == failure.text) {
+                    ++cause.count;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) {
+                causes.push_back(failure);
+            }
+        }
         long long total = 0;
-        for (const Cause& cause : causes_) {
+        for (const Cause& cause : causes) {
             if (cause.count == 1) {
                 std::cerr << "gaminimize-study: run failed: setting " << cause.setting << ", seed "
                           << cause.seed << ": " << cause.text << std::endl;
@@ -332,56 +353,13 @@ class FailureTally {
         std::string seed;
         long long count;
     };
-    std::vector<Cause> causes_;
+    std::vector<Cause> failures_;
+    std::set<std::string> failed_runs_;
+    std::set<std::string> filed_runs_;
 };
 
-class ProgressBar {
-  public:
-    ProgressBar(long long done, long long total)
-        : shown_(::isatty(2) != 0),
-          done_at_start_(done),
-          done_(done),
-          total_(total),
-          start_(std::chrono::steady_clock::now()) {}
-
-    void advance() {
-        ++done_;
-        const auto now = std::chrono::steady_clock::now();
-        if (shown_ && (now - last_drawn_ > std::chrono::milliseconds(100) || done_ == total_)) {
-            last_drawn_ = now;
-            draw(now);
-        }
-    }
-
-    void finish() const {
-        if (shown_ && done_ > done_at_start_) {
-            std::cerr << std::endl;
-        }
-    }
-
-  private:
-    void draw(std::chrono::steady_clock::time_point now) const {
-        constexpr int kWidth = 30;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        const long long new_runs = done_ - done_at_start_;
-        const long long left = static_cast<long long>(seconds / new_runs * (total_ - done_) + 0.5);
-        const int filled = static_cast<int>(kWidth * done_ / (total_ > 0 ? total_ : 1));
-        char line[160];
-        std::snprintf(line, sizeof line, "\r[%s%s] %lld/%lld runs, %lld:%02lld left ",
-                      std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
-                      done_, total_, left / 60, left % 60);
-        std::cerr << line << std::flush;
-    }
-
-    bool shown_;
-    long long done_at_start_;
-    long long done_;
-    long long total_;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point last_drawn_;
-};
-
-// A frame that breaks off (a killed worker, a lost host) is a failed run of its own.
+// A frame that breaks off (a killed worker, a lost host) is a failed run of its own, unless a
+// retried job files the run after all.
 int store_frames(const std::string& runs, long long done, long long total) {
     ProgressBar progress(done, total);
     FailureTally failures;
@@ -412,6 +390,9 @@ int store_frames(const std::string& runs, long long done, long long total) {
                 failures.add("its frame was garbled", setting, seed);
                 continue;
             }
+            if (failures.was_filed(setting, seed)) {
+                continue;  // sent again by a retried job
+            }
             const int status = std::atoi(fields[2].c_str());
             const std::size_t message_start =
                 fields[0].size() + fields[1].size() + fields[2].size() + 3;
@@ -423,6 +404,8 @@ int store_frames(const std::string& runs, long long done, long long total) {
             } else if (!file_report(runs, setting, seed, report)) {
                 failures.add(std::string("cannot write its report: ") + std::strerror(errno),
                              setting, seed);
+            } else {
+                failures.filed(setting, seed);
             }
             progress.advance();
         } else if (in_frame) {

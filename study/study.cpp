@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "hosts.h"
 #include "model.h"
 #include "page.h"
 #include "process.h"
+#include "slurm.h"
 #include "tool_paths.h"
 
 namespace fs = std::filesystem;
@@ -58,22 +60,6 @@ bool is_executable_file(const std::string& path) {
 bool is_file(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Whether a command can be found on PATH.
-bool on_path(const std::string& command) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
-        if (is_executable_file((folder.empty() ? "." : folder) + "/" + command)) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
 }
 
 // The helpers this request needs, each at its configured place.
@@ -280,7 +266,13 @@ struct Study {
     std::string command_line;
     std::string started;
     long long slots = 1;
-    long long memory_limit = 0;  // bytes of address space per run; 0: none
+    long long slots_here = 1;            // of them on this machine, which share its memory
+    long long memory_limit = 0;          // bytes of address space per run; 0: none
+    std::vector<std::string> arguments;  // as given, for the batch job
+    std::string kept_hosts;              // the lines of --hosts whose hosts passed the check
+    long long host_count = 0;
+    std::vector<std::string> job_prefix;  // inside a Slurm allocation: the job step's srun
+    bool submits = false;                 // --slurm outside an allocation
 };
 
 std::string study_description(const Study& study, const std::string& finished) {
@@ -295,6 +287,10 @@ std::string study_description(const Study& study, const std::string& finished) {
     text += "faketime\t" + study.tools.faketime_library + "\n";
     if (study.request.given("hosts")) {
         text += "hosts\t" + absolute_path(study.request.option("hosts").text) + "\n";
+    }
+    if (!study.job_prefix.empty()) {
+        text += "slurm\tjob " + std::string(std::getenv("SLURM_JOB_ID")) + ", " +
+                std::to_string(study.slots) + " tasks\n";
     }
     return text;
 }
@@ -433,13 +429,22 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     if (study.request.given("jobs")) {
         parallel.insert(parallel.end(), {"--jobs", study.request.option("jobs").text});
     }
-    if (study.request.given("hosts")) {
-        // Absolute, so that no name can read as an option of GNU parallel's.
-        parallel.insert(parallel.end(),
-                        {"--sshloginfile", absolute_path(study.request.option("hosts").text)});
+    // A job whose host is lost fails and is tried again on another host; a job whose runs
+    // failed (status 1, each named by the store) is not, as it would fail the same way.
+    const bool on_hosts = study.host_count > 0;
+    if (on_hosts) {
+        const std::string hosts = study.work + "/hosts";
+        write_or_fail(hosts, study.kept_hosts);
+        parallel.insert(parallel.end(), {"--sshloginfile", hosts, "--retries",
+                                         std::to_string(study.host_count + 1)});
     }
-    parallel.insert(parallel.end(), {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}",
-                                     "{9}", "{10}", "::::", jobs});
+    parallel.insert(parallel.end(), study.job_prefix.begin(), study.job_prefix.end());
+    parallel.insert(parallel.end(),
+                    {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"});
+    if (on_hosts) {
+        parallel.insert(parallel.end(), {"||", "test", "$?", "=", "1"});
+    }
+    parallel.insert(parallel.end(), {"::::", jobs});
     int frames[2];
     int named[2];
     if (::pipe2(frames, O_CLOEXEC) != 0 || ::pipe2(named, O_CLOEXEC) != 0) {
@@ -664,6 +669,118 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     }
 }
 
+// The hosts of --hosts that pass their check, each one that fails named in one line; refused
+// when none is left.
+void check_study_hosts(Study& study) {
+    const std::string path = study.request.option("hosts").text;
+    const HostFile file = parse_host_file(read_text(path));
+    if (!file.error.empty()) {
+        usage_error("--hosts: " + path + ", " + file.error);
+    }
+    HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
+    for (const std::string& program : study.request.option("program").words) {
+        needs.programs.push_back(study.tools.programs.at(program));
+    }
+    const std::vector<std::string> reasons = check_hosts(file.hosts, needs, kHostCheckSeconds);
+    for (std::size_t i = 0; i < file.hosts.size(); ++i) {
+        if (reasons[i].empty()) {
+            study.kept_hosts += file.hosts[i].line + "\n";
+            ++study.host_count;
+        } else {
+            std::cerr << kName << ": host '" << file.hosts[i].line << "' (line "
+                      << file.hosts[i].line_number << ") left out: " << reasons[i] << std::endl;
+        }
+    }
+    if (study.host_count == 0) {
+        usage_error("--hosts: no host of " + path + " can run the study (see above)");
+    }
+}
+
+// Inside an allocation the study runs as its job steps, as many at a time as it has tasks;
+// outside one it submits itself.
+void plan_slurm(Study& study) {
+    const std::string missing = missing_slurm_commands();
+    if (!missing.empty()) {
+        usage_error(missing);
+    }
+    if (!inside_allocation()) {
+        study.submits = true;
+        return;
+    }
+    const long tasks =
+        allocation_tasks(std::getenv("SLURM_NTASKS"), std::getenv("SLURM_JOB_CPUS_PER_NODE"));
+    if (tasks < 1) {
+        usage_error(
+            "--slurm: the allocation names no number of tasks (SLURM_NTASKS, "
+            "SLURM_JOB_CPUS_PER_NODE); allocate with --ntasks");
+    }
+    study.slots = tasks;
+    // The tasks spread over the allocation's nodes; each node's memory serves its own.
+    const char* nodes_text = std::getenv("SLURM_JOB_NUM_NODES");
+    const long long nodes = std::max(1ll, nodes_text != nullptr ? std::atoll(nodes_text) : 1);
+    study.slots_here = (tasks + nodes - 1) / nodes;
+    study.job_prefix = job_step_prefix();
+}
+
+// Submits the study as one batch job of the same command and, unless --no-wait, watches it
+// to its end: its output passed on, its status returned.
+int submit_study(const Study& study) {
+    const StudyRequest& request = study.request;
+    const BatchRequest batch = {
+        request.given("slurm-ntasks") ? request.option("slurm-ntasks").text : "",
+        request.given("slurm-time") ? request.option("slurm-time").text : "",
+        request.given("slurm-partition") ? request.option("slurm-partition").text : ""};
+    std::error_code error;
+    std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
+    command.insert(command.end(), study.arguments.begin(), study.arguments.end());
+    const std::string stem = absolute_path("gaminimize-study-%j");
+    const Submission submission = submit_batch_job(command, batch, stem);
+    if (submission.job_id.empty()) {
+        usage_error("--slurm: sbatch refused the job: " + submission.error);
+    }
+    const std::string job = submission.job_id;
+    const std::string out = job_output_stem(stem, job) + ".out";
+    const std::string err = job_output_stem(stem, job) + ".err";
+    std::cerr << kName << ": submitted batch job " << job << "; its output goes to " << out
+              << " and .err" << std::endl;
+    if (request.given("no-wait")) {
+        std::cout << job << std::endl;
+        return 0;
+    }
+    StudyRuns runs = {
+        study.out + "/runs", {}, first_seed(request), last_seed(request) - first_seed(request) + 1};
+    for (const Setting& setting : study.settings) {
+        runs.settings.push_back(setting_id(setting));
+    }
+    const JobEnd end = wait_for_job(job, runs);
+    std::cout << read_text(out) << std::flush;
+    std::cerr << read_text(err) << std::flush;
+    const std::vector<MissingRuns> missing =
+        runs_to_do(study.out, study.settings, first_seed(request), last_seed(request));
+    if (end.known && end.state == "COMPLETED" && end.exit_code == 0 && missing.empty()) {
+        ::unlink(out.c_str());
+        ::unlink(err.c_str());
+        return 0;
+    }
+    std::string how = "has ended (Slurm no longer knows how)";
+    if (end.known) {
+        how = "ended " + end.state;
+        if (end.state == "COMPLETED" || end.state == "FAILED") {
+            how += " with exit code " + std::to_string(end.exit_code);
+        }
+    }
+    std::string left = "every run is in place";
+    if (!missing.empty()) {
+        left = std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
+               setting_id(study.settings[missing.front().setting]) + ", seed " +
+               std::to_string(missing.front().seeds.front().first) + ")";
+    }
+    std::cerr << kName << ": batch job " << job << " " << how << "; " << left
+              << "; its output is in " << out << " and " << err
+              << "; run the same command again to complete it" << std::endl;
+    return end.exit_code == 2 ? 2 : 1;
+}
+
 // Everything before the first write: the request, the tools, the memory and the folder.
 Study plan_study(int argc, char** argv) {
     Study study;
@@ -676,19 +793,28 @@ Study plan_study(int argc, char** argv) {
         std::cout << study_help_text();
         std::exit(0);
     }
+    study.arguments = arguments;
     study.tools = tool_paths();
     check_tools(study.tools, study.request);
     study.settings = study_grid(study.request);
     study.slots = study.request.given("jobs") ? study.request.whole("jobs")
                                               : std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN));
-    const long long available = available_memory_bytes();
+    if (study.request.given("hosts")) {
+        check_study_hosts(study);
+    }
+    study.slots_here = study.slots;
+    if (study.request.given("slurm")) {
+        plan_slurm(study);
+    }
+    // A submitted study checks the memory of the node it runs on.
+    const long long available = study.submits ? 0 : available_memory_bytes();
     if (available > 0) {
-        const std::string refusal = memory_refusal(study.settings, available, study.slots);
+        const std::string refusal = memory_refusal(study.settings, available, study.slots_here);
         if (!refusal.empty()) {
             usage_error(refusal);
         }
         if (!study.tools.programs_reserve_address_space) {
-            study.memory_limit = available / study.slots;
+            study.memory_limit = available / study.slots_here;
         }
     }
     study.command_line = shell_words(std::vector<std::string>(argv, argv + argc));
@@ -701,6 +827,11 @@ Study plan_study(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     Study study = plan_study(argc, argv);
+    if (study.submits) {
+        // The batch job's study takes the folder's lock.
+        ::close(folder_lock);
+        return submit_study(study);
+    }
     // From here on nothing is bad usage any more.
     const std::string runs_folder = study.out + "/runs";
     if (::mkdir(runs_folder.c_str(), 0777) != 0 && errno != EEXIST) {

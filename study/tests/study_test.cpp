@@ -23,69 +23,12 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "ssh_server.h"
+#include "study_commands.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CommandRun {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
-
-// Starts a command in a process group of its own, with no standard input and no preloaded
-// clock, its output going to files.
-pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& out_path, const std::string& err_path,
-                    const std::string& directory = "") {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        const int input = open("/dev/null", O_RDONLY);
-        const int output = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(input, 0);
-        dup2(output, 1);
-        dup2(error, 2);
-        unsetenv("LD_PRELOAD");
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    return pid;
-}
-
-int wait_for(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& directory = "") {
-    const std::string folder = make_temporary_directory();
-    CommandRun run;
-    run.status =
-        wait_for(start_command(program, arguments, folder + "/out", folder + "/err", directory));
-    run.out = read_file(folder + "/out");
-    run.err = read_file(folder + "/err");
-    remove_tree(folder);
-    return run;
-}
-
-CommandRun run_study(const std::vector<std::string>& arguments,
-                     const std::string& study = STUDY_PATH, const std::string& directory = "") {
-    return run_command(study, arguments, directory);
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> fields;
@@ -112,31 +55,6 @@ std::map<std::string, std::string> snapshot(const std::string& folder,
                       std::to_string(status.st_mtim.tv_nsec);
     }
     return files;
-}
-
-// The files of a study that do not depend on when or where it ran, by content (the page shows
-// when the study ran).
-std::map<std::string, std::string> result_files(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_regular_file() && name != "joblog" && name != "study.txt" &&
-            name != "index.html") {
-            files[name] = read_file(entry.path());
-        }
-    }
-    return files;
-}
-
-std::size_t finished_runs(const std::string& study) {
-    std::size_t count = 0;
-    if (!fs::exists(study + "/runs")) {
-        return 0;
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(study + "/runs")) {
-        count += entry.is_regular_file() && entry.path().filename().string()[0] != '.';
-    }
-    return count;
 }
 
 // A copy of the installed command in FOLDER/tools with the helpers beside it and, as
@@ -282,66 +200,23 @@ TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
         path_exists(folder_ + "/resumed/pictures/convergence-o2-gaminimize-n200-m50-g40.svg"));
 }
 
-// An sshd of the test's own on 127.0.0.1, with keys made here; stopped with the fixture.
+// An sshd of the test's own on 127.0.0.1; stopped with the fixture.
 class SshStudyTest : public StudyTest {
   protected:
     void SetUp() override {
         StudyTest::SetUp();
-        ASSERT_TRUE(path_exists("/usr/sbin/sshd")) << "openssh-server is needed";
-        for (const std::string key : {"host_key", "user_key"}) {
-            const CommandRun made =
-                run_command("/usr/bin/ssh-keygen",
-                            {"-q", "-t", "ed25519", "-N", "", "-f", folder_ + "/" + key});
-            ASSERT_EQ(made.status, 0) << made.err;
-        }
-        fs::copy_file(folder_ + "/user_key.pub", folder_ + "/authorized_keys");
-        const int port = free_port();
-        write_file(folder_ + "/sshd_config",
-                   "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " +
-                       folder_ + "/host_key\nAuthorizedKeysFile " + folder_ +
-                       "/authorized_keys\nPidFile " + folder_ +
-                       "/sshd.pid\nStrictModes no\nUsePAM no\nPasswordAuthentication no\n"
-                       "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n");
-        write_file(folder_ + "/ssh_config",
-                   "Host gaminimize-study-test\n  HostName 127.0.0.1\n  Port " +
-                       std::to_string(port) + "\n  User " + user_name() + "\n  IdentityFile " +
-                       folder_ +
-                       "/user_key\n  IdentitiesOnly yes\n  BatchMode yes\n"
-                       "  StrictHostKeyChecking no\n  UserKnownHostsFile " +
-                       folder_ + "/known_hosts\n  LogLevel ERROR\n");
-        // sshd refuses to start without its privilege separation folder.
-        if (geteuid() == 0) {
-            fs::create_directories("/run/sshd");
-        }
-        const CommandRun started = run_command(
-            "/usr/sbin/sshd", {"-f", folder_ + "/sshd_config", "-E", folder_ + "/sshd.log"});
-        ASSERT_EQ(started.status, 0) << started.err << read_file(folder_ + "/sshd.log");
+        const std::string fault = sshd_.start(folder_);
+        ASSERT_EQ(fault, "");
     }
     void TearDown() override {
-        if (path_exists(folder_ + "/sshd.pid")) {
-            kill(std::atoi(read_file(folder_ + "/sshd.pid").c_str()), SIGTERM);
-        }
+        sshd_.stop();
         StudyTest::TearDown();
     }
-    static int free_port() {
-        const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
-        close(socket_descriptor);
-        return ntohs(address.sin_port);
-    }
-    static std::string user_name() {
-        const CommandRun who = run_command("/usr/bin/id", {"-un"});
-        return split_lines(who.out).at(0);
-    }
+    SshServer sshd_;
 };
 
 TEST_F(SshStudyTest, PartOfAStudyRunsOnAHostReachedBySsh) {
-    const std::string ssh_login = "ssh -F " + folder_ + "/ssh_config gaminimize-study-test";
+    const std::string ssh_login = sshd_.login();
     write_file(folder_ + "/hosts", "1/:\n1/" + ssh_login + "\n");
     const std::vector<std::string> options = {"--objective", "1",  "--population",  "20",
                                               "--children",  "10", "--generations", "5",
@@ -350,7 +225,7 @@ TEST_F(SshStudyTest, PartOfAStudyRunsOnAHostReachedBySsh) {
     remote.push_back(folder_ + "/remote");
     remote.insert(remote.end(), {"--hosts", folder_ + "/hosts"});
     const CommandRun run = run_study(remote);
-    ASSERT_EQ(run.status, 0) << run.err << read_file(folder_ + "/sshd.log");
+    ASSERT_EQ(run.status, 0) << run.err << sshd_.log();
 
     std::vector<std::string> local = options;
     local.push_back(folder_ + "/local");
@@ -358,7 +233,7 @@ TEST_F(SshStudyTest, PartOfAStudyRunsOnAHostReachedBySsh) {
     EXPECT_EQ(result_files(folder_ + "/remote"), result_files(folder_ + "/local"));
     // The job log names the host of every job; some ran over ssh.
     EXPECT_NE(read_file(folder_ + "/remote/joblog").find(ssh_login), std::string::npos);
-    EXPECT_NE(read_file(folder_ + "/sshd.log").find("Accepted publickey"), std::string::npos);
+    EXPECT_NE(sshd_.log().find("Accepted publickey"), std::string::npos);
 }
 
 struct BadInput {
@@ -395,6 +270,10 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--first-seed", "2147483647"}, "--first-seed: the last seed 2147483648"},
         {{"--jobs", "0"}, "--jobs: 0 is too small"},
         {{"--hosts", folder_ + "/no-such-file"}, "--hosts: cannot read the host file"},
+        {{"--no-wait"}, "--no-wait needs --slurm"},
+        {{"--slurm-time", "1:00:00"}, "--slurm-time needs --slurm"},
+        {{"--slurm", "--hosts", folder_ + "/unreadable"}, "--hosts and --slurm exclude each other"},
+        {{"--slurm", "--slurm-ntasks", "0"}, "--slurm-ntasks: 0 is too small"},
         {{"--no-pictures=1"}, "--no-pictures takes no value"},
         {{"--runs", "3"}, "holds a different study"},
         {{"--out", folder_ + "/unreadable"}, "is not a folder"},

@@ -1,0 +1,267 @@
+#include "hosts.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return "";
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The reason the line cannot be a host, or "" when host is filled in.
+std::string parse_line(const std::string& line, Host& host) {
+    std::string rest = line;
+    if (rest[0] == '@') {  // host groups
+        const auto slash = rest.find('/');
+        if (slash == std::string::npos) {
+            return "a host group without its host (write '@group/host')";
+        }
+        rest = rest.substr(slash + 1);
+    }
+    const auto slash = rest.find('/');
+    if (slash != std::string::npos && all_digits(rest.substr(0, slash))) {
+        if (std::atol(rest.substr(0, slash).c_str()) < 1) {
+            return "a host needs at least 1 job slot";
+        }
+        rest = rest.substr(slash + 1);
+        host.slots_given = true;
+    } else if (slash == 0 && rest.size() > 1 && rest[1] == '/') {
+        rest = rest.substr(1);  // '//usr/bin/ssh ...': an ssh command given by its path
+    }
+    if (rest.find(',') != std::string::npos) {
+        return "a comma, which GNU parallel reads as two hosts";
+    }
+    const std::vector<std::string> words = words_of(rest);
+    if (words.empty()) {
+        return "no host";
+    }
+    if (words.size() == 1 && words[0] == ":") {
+        host.local = true;
+        return "";
+    }
+    if (words[0][0] == '-') {
+        return "an ssh option without its ssh command (write for example 'ssh " + rest + "')";
+    }
+    const std::string& login = words.back();
+    if (words.size() > 1 && login[0] == '-') {
+        return "it ends in an option, not in the host (write the host last)";
+    }
+    if (login.find('/') != std::string::npos || login == ":") {
+        return "'" + login + "' is not a host";
+    }
+    const auto at = login.rfind('@');
+    if (at != std::string::npos && login.substr(0, at).find(':') != std::string::npos) {
+        return "a password in the line; give the host a key instead";
+    }
+    host.login = login;
+    host.ssh = words.size() == 1 ? "ssh" : rest.substr(0, rest.rfind(login));
+    host.ssh = trimmed(host.ssh);
+    return "";
+}
+
+// Runs /bin/sh -c COMMAND in a process group of its own, its output going to a file.
+pid_t start_check(const std::string& command, const std::string& output_path) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (input < 0 || output < 0) {
+            _exit(126);
+        }
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(output, 2);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) {
+        setpgid(pid, pid);
+    }
+    return pid;
+}
+
+std::string last_line(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::string last;
+    if (file == nullptr) {
+        return last;
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+        const std::string line = trimmed(buffer);
+        if (!line.empty()) {
+            last = line;
+        }
+    }
+    std::fclose(file);
+    return last;
+}
+
+}  // namespace
+
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+HostFile parse_host_file(const std::string& text) {
+    HostFile file;
+    std::istringstream stream(text);
+    int number = 0;
+    for (std::string line; std::getline(stream, line);) {
+        ++number;
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        Host host;
+        host.line_number = number;
+        host.line = line;
+        const std::string fault = parse_line(line, host);
+        if (!fault.empty()) {
+            file.error = "line " + std::to_string(number) + ", '" + line + "': " + fault;
+            file.hosts.clear();
+            return file;
+        }
+        file.hosts.push_back(host);
+    }
+    if (file.hosts.empty()) {
+        file.error = "no host in the file";
+    }
+    return file;
+}
+
+std::string host_check_script(const HostNeeds& needs, bool needs_parallel) {
+    std::string files;
+    for (const std::string& program : needs.programs) {
+        files += " " + shell_quoted(program);
+    }
+    const std::string library = shell_quoted(needs.faketime_library);
+    std::string script =
+        "for f in" + files + " " + shell_quoted(needs.worker) +
+        "; do if [ ! -f \"$f\" ] || [ ! -x \"$f\" ]; then echo \"missing: $f\"; exit 3; fi; done; "
+        "if [ ! -r " +
+        library + " ]; then echo \"missing: \"" + library +
+        "; exit 3; fi; "
+        "if ! command -v perl >/dev/null; then echo 'missing: perl (GNU parallel runs its jobs "
+        "through it)'; exit 3; fi; " +
+        shell_quoted(needs.worker) + " --help >/dev/null 2>&1 || { echo \"cannot run: \"" +
+        shell_quoted(needs.worker) + "; exit 3; }; ";
+    // Menu choice 3 ends a program at once and writes nothing; a library that cannot be
+    // preloaded shows as a line of the dynamic loader.
+    for (const std::string& program : needs.programs) {
+        script += "said=$(printf '3\\n' | LD_PRELOAD=" + library + " FAKETIME_FMT=%s FAKETIME=1 " +
+                  shell_quoted(program) + " 2>&1 >/dev/null) && [ -z \"$said\" ] || { echo " +
+                  "\"cannot run: \"" + shell_quoted(program) +
+                  "\" with its clock library\"; exit 3; }; ";
+    }
+    if (needs_parallel) {
+        script +=
+            "if ! command -v parallel >/dev/null; then echo 'missing: GNU parallel (or give "
+            "the host its slots, as in 4/host)'; exit 3; fi; ";
+    }
+    return script + "echo ok";
+}
+
+std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostNeeds& needs,
+                                     int timeout_seconds) {
+    char folder[] = "/tmp/gaminimize-study-hosts-XXXXXX";
+    std::vector<std::string> reasons(hosts.size());
+    if (::mkdtemp(folder) == nullptr) {
+        for (std::string& reason : reasons) {
+            reason = "cannot make a temporary folder for the check";
+        }
+        return reasons;
+    }
+    std::vector<pid_t> checks(hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const bool needs_parallel = !hosts[i].local && !hosts[i].slots_given;
+        const std::string script =
+            "sh -c " + shell_quoted(host_check_script(needs, needs_parallel));
+        // The ssh command is the user's own shell text, as GNU parallel runs it.
+        const std::string command =
+            hosts[i].local
+                ? script
+                : hosts[i].ssh + " " + shell_quoted(hosts[i].login) + " " + shell_quoted(script);
+        checks[i] = start_check(command, std::string(folder) + "/" + std::to_string(i));
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    std::vector<int> statuses(hosts.size(), -1);
+    std::size_t running = hosts.size();
+    while (running > 0) {
+        running = 0;
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            if (statuses[i] != -1 || checks[i] <= 0) {
+                continue;
+            }
+            int status = 0;
+            if (::waitpid(checks[i], &status, WNOHANG) == checks[i]) {
+                statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else if (std::chrono::steady_clock::now() > give_up) {
+                ::kill(-checks[i], SIGKILL);
+                ::waitpid(checks[i], &status, 0);
+                statuses[i] = -2;
+            } else {
+                ++running;
+            }
+        }
+        if (running > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const std::string output = std::string(folder) + "/" + std::to_string(i);
+        const std::string said = last_line(output);
+        if (checks[i] <= 0) {
+            reasons[i] = "the check could not be started";
+        } else if (statuses[i] == -2) {
+            reasons[i] = "no answer within " + std::to_string(timeout_seconds) + " s";
+        } else if (statuses[i] != 0 || said != "ok") {
+            reasons[i] =
+                said.empty() ? "the check ended with status " + std::to_string(statuses[i]) : said;
+        }
+        ::unlink(output.c_str());
+    }
+    ::rmdir(folder);
+    return reasons;
+}

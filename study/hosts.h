@@ -1,0 +1,47 @@
+// The machines of a study's host file (GNU parallel's sshlogin lines) and the check that each
+// one can run the study's work before any run starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Host {
+    int line_number = 0;       // in the host file, from 1
+    std::string line;          // as written, for GNU parallel and for messages
+    bool local = false;        // ':', this machine without ssh
+    std::string ssh;           // the ssh command with its options, as shell words; "ssh" by default
+    std::string login;         // [user@]host
+    bool slots_given = false;  // 'N/': else GNU parallel asks the host for its cores
+};
+
+struct HostFile {
+    std::vector<Host> hosts;
+    std::string error;  // one line naming the faulty line; empty when every line is sound
+};
+
+// Parses sshlogin lines: '[@groups/][N/]sshlogin', where sshlogin is ':', '[user@]host' or an
+// ssh command with options followed by '[user@]host'. Empty lines and '#' lines are skipped.
+HostFile parse_host_file(const std::string& text);
+
+// What every host must be able to run: absolute paths of the programs and the worker, and the
+// clock library preloaded into the programs.
+struct HostNeeds {
+    std::vector<std::string> programs;
+    std::string worker;
+    std::string faketime_library;
+};
+
+// The POSIX shell script that checks one host; it prints "ok" last when the host can work and
+// otherwise one line naming what is wrong. GNU parallel itself is needed on a remote host
+// whose line does not give its slots.
+std::string host_check_script(const HostNeeds& needs, bool needs_parallel);
+
+inline constexpr int kHostCheckSeconds = 20;
+
+// Checks every host at once, each within timeout_seconds; returns, per host, an empty string
+// when it can work or the one-line reason why not.
+std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostNeeds& needs,
+                                     int timeout_seconds);
+
+// The text as data for a POSIX shell: in single quotes.
+std::string shell_quoted(const std::string& text);

@@ -1,0 +1,204 @@
+#include "slurm.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "process.h"
+#include "progress.h"
+
+namespace {
+
+struct Captured {
+    int status = -1;
+    std::string out;
+};
+
+// Runs argv with its standard error kept with its output.
+Captured capture(const std::vector<std::string>& argv) {
+    Captured result;
+    result.status = capture_process(argv, result.out, true);
+    return result;
+}
+
+std::string first_line(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+// The value of KEY=value in scontrol's one-line record.
+std::string record_field(const std::string& record, const std::string& key) {
+    std::istringstream words(record);
+    for (std::string word; words >> word;) {
+        if (word.rfind(key + "=", 0) == 0) {
+            return word.substr(key.size() + 1);
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string missing_slurm_commands() {
+    for (const char* command : {"sbatch", "srun", "squeue", "scontrol"}) {
+        if (!on_path(command)) {
+            return std::string("--slurm: Slurm's command ") + command +
+                   " cannot be found; install the Debian package slurm-client";
+        }
+    }
+    return "";
+}
+
+bool inside_allocation() {
+    const char* job = std::getenv("SLURM_JOB_ID");
+    return job != nullptr && *job != '\0';
+}
+
+long allocation_tasks(const char* ntasks, const char* cpus_per_node) {
+    if (ntasks != nullptr && *ntasks != '\0') {
+        char* end = nullptr;
+        const long tasks = std::strtol(ntasks, &end, 10);
+        return *end == '\0' && tasks > 0 ? tasks : 0;
+    }
+    if (cpus_per_node == nullptr) {
+        return 0;
+    }
+    // "CPUS[(xNODES)],...": each group is CPUS on each of NODES nodes.
+    long total = 0;
+    std::istringstream groups(cpus_per_node);
+    for (std::string group; std::getline(groups, group, ',');) {
+        char* end = nullptr;
+        const long cpus = std::strtol(group.c_str(), &end, 10);
+        long nodes = 1;
+        if (std::strncmp(end, "(x", 2) == 0) {
+            nodes = std::strtol(end + 2, &end, 10);
+            if (*end != ')') {
+                return 0;
+            }
+            ++end;
+        }
+        if (*end != '\0' || cpus <= 0 || nodes <= 0) {
+            return 0;
+        }
+        total += cpus * nodes;
+    }
+    return total;
+}
+
+std::vector<std::string> job_step_prefix() {
+    // --exclusive: each step gets CPUs of its own (and waits for them); --mem=0: a step may use
+    // the job's memory without holding it from the other steps; --quiet: no notes per step.
+    return {"srun", "--exclusive", "--ntasks=1", "--nodes=1", "--mem=0", "--quiet"};
+}
+
+Submission submit_batch_job(const std::vector<std::string>& command, const BatchRequest& request,
+                            const std::string& output_stem) {
+    Submission submission;
+    // sbatch copies the script when the job is submitted; the command comes as its arguments,
+    // so no part of it is ever read as shell text.
+    char script[] = "/tmp/gaminimize-study-job-XXXXXX";
+    const int descriptor = ::mkstemp(script);
+    const std::string text = "#!/bin/sh\nexec \"$@\"\n";
+    if (descriptor < 0 ||
+        ::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        submission.error = std::string("cannot write the batch script: ") + std::strerror(errno);
+        return submission;
+    }
+    ::close(descriptor);
+    std::vector<std::string> argv = {"sbatch", "--parsable", "--job-name=gaminimize-study",
+                                     "--output=" + output_stem + ".out",
+                                     "--error=" + output_stem + ".err"};
+    if (!request.ntasks.empty()) {
+        argv.push_back("--ntasks=" + request.ntasks);
+    }
+    if (!request.time.empty()) {
+        argv.push_back("--time=" + request.time);
+    }
+    if (!request.partition.empty()) {
+        argv.push_back("--partition=" + request.partition);
+    }
+    argv.push_back(script);
+    argv.insert(argv.end(), command.begin(), command.end());
+    const Captured submitted = capture(argv);
+    ::unlink(script);
+    // --parsable prints "ID" or "ID;CLUSTER".
+    const std::string line = first_line(submitted.out);
+    const std::string id = line.substr(0, line.find(';'));
+    if (submitted.status == 0 && !id.empty() &&
+        id.find_first_not_of("0123456789") == std::string::npos) {
+        submission.job_id = id;
+    } else {
+        submission.error =
+            line.empty() ? "sbatch ended with status " + std::to_string(submitted.status) : line;
+    }
+    return submission;
+}
+
+std::string job_output_stem(const std::string& output_stem, const std::string& job_id) {
+    std::string stem = output_stem;
+    for (auto at = stem.find("%j"); at != std::string::npos; at = stem.find("%j", at)) {
+        stem.replace(at, 2, job_id);
+    }
+    return stem;
+}
+
+// One listing per setting, not one read per report: the watcher counts often.
+long long finished_runs(const StudyRuns& study) {
+    long long count = 0;
+    for (const std::string& setting : study.settings) {
+        DIR* folder = ::opendir((study.runs_folder + "/" + setting).c_str());
+        if (folder == nullptr) {
+            continue;
+        }
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (!name.empty() && name.size() < 12 &&
+                name.find_first_not_of("0123456789") == std::string::npos) {
+                const long long seed = std::atoll(name.c_str());
+                count += seed >= study.first_seed && seed < study.first_seed + study.runs;
+            }
+        }
+        ::closedir(folder);
+    }
+    return count;
+}
+
+JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
+    const long long total = static_cast<long long>(study.settings.size()) * study.runs;
+    ProgressBar progress(finished_runs(study), total);
+    // Once the job has left the queue squeue prints nothing, or refuses the id when the job
+    // has aged out of the controller's memory; other errors (a busy controller) pass.
+    for (int errors = 0; errors < 60;) {
+        const Captured queued =
+            capture({"squeue", "--noheader", "--jobs=" + job_id, "--format=%T"});
+        if (queued.status == 0 && first_line(queued.out).empty()) {
+            break;
+        }
+        if (queued.status != 0) {
+            if (queued.out.find("Invalid job id") != std::string::npos) {
+                break;
+            }
+            ++errors;
+        }
+        progress.update(finished_runs(study));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    progress.update(finished_runs(study));
+    progress.finish();
+    JobEnd end;
+    const Captured shown = capture({"scontrol", "--oneliner", "show", "job", job_id});
+    end.state = record_field(shown.out, "JobState");
+    const std::string exit_code = record_field(shown.out, "ExitCode");
+    end.known = shown.status == 0 && !end.state.empty();
+    end.exit_code = std::atoi(exit_code.substr(0, exit_code.find(':')).c_str());
+    return end;
+}

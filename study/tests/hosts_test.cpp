@@ -1,0 +1,93 @@
+// Studies over ssh hosts that fail: a dead host left out before the runs, a host lost in the
+// middle of a study whose jobs go to the others, a malformed host line refused.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_runner.h"
+#include "ssh_server.h"
+#include "study_commands.h"
+
+namespace {
+
+class HostsStudyTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = make_temporary_directory();
+        ASSERT_EQ(sshd_.start(folder_), "");
+    }
+    void TearDown() override {
+        sshd_.stop();
+        remove_tree(folder_);
+    }
+    // A local study of the same options, to compare with.
+    std::map<std::string, std::string> local_study(std::vector<std::string> options) {
+        options.insert(options.end(), {"--out", folder_ + "/local"});
+        const CommandRun run = run_study(options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return result_files(folder_ + "/local");
+    }
+    std::string folder_;
+    SshServer sshd_;
+};
+
+TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
+    write_file(folder_ + "/hosts", "2/" + sshd_.dead_login() + "\n2/" + sshd_.login() + "\n");
+    const std::vector<std::string> options = {"--objective", "1",  "--population",  "20",
+                                              "--children",  "10", "--generations", "5",
+                                              "--runs",      "10", "--no-pictures"};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
+    const CommandRun run = run_study(arguments);
+    ASSERT_EQ(run.status, 0) << run.err << sshd_.log();
+    const std::vector<std::string> lines = split_lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("host '2/" + sshd_.dead_login() + "' (line 1) left out: "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("Connection refused"), std::string::npos) << lines[0];
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options));
+    EXPECT_EQ(read_file(folder_ + "/study/joblog").find(sshd_.dead_login()), std::string::npos);
+}
+
+TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
+    write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
+    const std::vector<std::string> options = {"--objective", "2",  "--population", "400",
+                                              "--runs",      "60", "--no-pictures"};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
+    const pid_t study = start_command(STUDY_PATH, arguments, folder_ + "/out", folder_ + "/err");
+    // The host is lost while it runs a job of the study; that job is done again on this
+    // machine (GNU parallel's job log keeps only its last try).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sshd_.serves(RUNNER_PATH) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(sshd_.serves(RUNNER_PATH)) << "no job ran over ssh";
+    const std::size_t done_before = finished_runs(folder_ + "/study");
+    sshd_.stop();
+    const int status = wait_for(study);
+    const std::string err = read_file(folder_ + "/err");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_LT(done_before, 60u) << "the study ended before its host was lost";
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options));
+}
+
+TEST_F(HostsStudyTest, AMalformedHostLineIsRefusedBeforeAnythingIsWritten) {
+    write_file(folder_ + "/hosts", ":\n-p 22345 root@127.0.0.1\n");
+    const CommandRun run =
+        run_study({"--runs", "2", "--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(split_lines(run.err),
+              std::vector<std::string>{"gaminimize-study: --hosts: " + folder_ +
+                                       "/hosts, line 2, '-p 22345 root@127.0.0.1': an ssh option "
+                                       "without its ssh command (write for example 'ssh -p 22345 "
+                                       "root@127.0.0.1')"});
+    EXPECT_FALSE(path_exists(folder_ + "/study"));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A real one-node Slurm cluster for a test: munged, slurmctld and slurmd started as root
+// without systemd, all their state in one temporary folder, stopped by their process ids.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class SlurmCluster {
+  public:
+    // Starts the daemons with CPUS CPUs on the node and waits until the node is idle; returns
+    // why it could not, or "". Sets SLURM_CONF in this process for the commands it starts,
+    // after clearing every SLURM_ variable it inherited.
+    std::string start(int cpus);
+    // Cancels every job (and so its steps), ends what is left of their processes, then the
+    // daemons, and removes the folder.
+    void stop();
+    const std::string& folder() const {
+        return folder_;
+    }
+
+  private:
+    pid_t start_daemon(const std::string& name, const std::vector<std::string>& arguments);
+
+    std::string folder_;
+    pid_t munged_ = 0;
+    pid_t slurmctld_ = 0;
+    pid_t slurmd_ = 0;
+};
+
+// True once COMMAND, run through the shell every 0.1 s for up to SECONDS, prints a line equal
+// to EXPECTED.
+bool wait_until_prints(const std::string& command, const std::string& expected, double seconds);

@@ -1,0 +1,169 @@
+// Studies on a real one-node Slurm cluster: inside an allocation as job steps, submitted from
+// outside as one batch job, a job step cancelled in the middle; and --slurm without Slurm.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_runner.h"
+#include "slurm_cluster.h"
+#include "study_commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kOptions = {"--objective", "1",  "--population",  "20",
+                                           "--children",  "10", "--generations", "5",
+                                           "--runs",      "12", "--no-pictures"};
+
+std::vector<std::string> with(std::vector<std::string> options,
+                              const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
+class SlurmStudyTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "a Slurm cluster of the test's own is started as root";
+        }
+        folder_ = make_temporary_directory();
+        ASSERT_EQ(cluster_.start(8), "");
+    }
+    void TearDown() override {
+        cluster_.stop();
+        if (!folder_.empty()) {
+            remove_tree(folder_);
+        }
+    }
+    // The study inside an allocation of TASKS tasks.
+    CommandRun allocated_study(int tasks, const std::vector<std::string>& arguments) {
+        return run_command(
+            "/usr/bin/salloc",
+            with({"--quiet", "--ntasks=" + std::to_string(tasks), STUDY_PATH}, arguments));
+    }
+    CommandRun local_study(const std::vector<std::string>& options) {
+        const CommandRun run = run_study(with(options, {"--out", folder_ + "/local"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run;
+    }
+    std::string folder_;
+    SlurmCluster cluster_;
+};
+
+TEST_F(SlurmStudyTest, InsideAnAllocationTheRunsAreJobStepsOfItsTasks) {
+    const CommandRun run = allocated_study(4, with(kOptions, {"--slurm", "--out", folder_ + "/a"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CommandRun local = local_study(kOptions);
+    EXPECT_EQ(run.out, local.out);
+    EXPECT_EQ(result_files(folder_ + "/a"), result_files(folder_ + "/local"));
+    EXPECT_NE(read_file(folder_ + "/a/joblog").find("\tsrun --exclusive --ntasks=1"),
+              std::string::npos);
+    EXPECT_NE(read_file(folder_ + "/a/study.txt").find(", 4 tasks\n"), std::string::npos);
+}
+
+TEST_F(SlurmStudyTest, OutsideAnAllocationTheStudyIsSubmittedAsOneBatchJob) {
+    // sbatch writes the job's output into the folder the study is started in.
+    const std::string start = folder_ + "/start";
+    make_directory_tree(start);
+    const CommandRun submitted =
+        run_command("/usr/bin/env",
+                    with({"-C", start, STUDY_PATH},
+                         with(kOptions, {"--slurm", "--no-wait", "--out", folder_ + "/later"})));
+    ASSERT_EQ(submitted.status, 0) << submitted.err;
+    const std::string job = split_lines(submitted.out).at(0);
+    EXPECT_NE(submitted.err.find("submitted batch job " + job), std::string::npos);
+
+    const CommandRun run =
+        run_command("/usr/bin/env",
+                    with({"-C", start, STUDY_PATH},
+                         with(kOptions, {"--slurm", "--slurm-ntasks=4", "--slurm-time", "5",
+                                         "--slurm-partition", "debug", "--out", folder_ + "/b"})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CommandRun local = local_study(kOptions);
+    EXPECT_EQ(run.out, local.out);
+    EXPECT_EQ(result_files(folder_ + "/b"), result_files(folder_ + "/local"));
+    EXPECT_NE(read_file(folder_ + "/b/study.txt").find(", 4 tasks\n"), std::string::npos);
+
+    // The job submitted first without waiting ends the same; the output files of the watched
+    // job are gone, those of the unwatched one stay.
+    ASSERT_TRUE(
+        wait_until_prints("squeue -h -j " + job + " -o %T 2>&1 | grep -c . ; true", "0", 60));
+    EXPECT_EQ(result_files(folder_ + "/later"), result_files(folder_ + "/local"));
+    EXPECT_EQ(list_directory(start),
+              (std::vector<std::string>{"gaminimize-study-" + job + ".err",
+                                        "gaminimize-study-" + job + ".out"}));
+    EXPECT_EQ(read_file(start + "/gaminimize-study-" + job + ".out"), local.out);
+}
+
+TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerunCompletes) {
+    const std::vector<std::string> options = {"--objective", "2",  "--population", "400",
+                                              "--runs",      "40", "--no-pictures"};
+    const std::vector<std::string> arguments = with(options, {"--slurm", "--out", folder_ + "/c"});
+    const pid_t study =
+        start_command("/usr/bin/salloc", with({"--quiet", "--ntasks=2", STUDY_PATH}, arguments),
+                      folder_ + "/out", folder_ + "/err");
+    // A job step of the study (not one of the allocation's own) is cancelled while it runs;
+    // one that ends before scancel reaches it is passed over for the next.
+    bool cancelled = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cancelled && std::chrono::steady_clock::now() < give_up) {
+        const CommandRun steps = run_command("/usr/bin/squeue", {"-h", "-s", "-o", "%i"});
+        for (const std::string& line : split_lines(steps.out)) {
+            const std::string id = line.substr(line.find('.') + 1);
+            if (line.find('.') != std::string::npos &&
+                id.find_first_not_of("0123456789") == std::string::npos) {
+                cancelled = run_command("/usr/bin/scancel", {line}).status == 0;
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(cancelled) << "no job step of the study could be cancelled";
+    const int status = wait_for(study);
+    const std::string err = read_file(folder_ + "/err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find(" runs are missing (first: setting o2-gaminimize-n400-m100-g40, seed "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("run the same command again"), std::string::npos) << err;
+    EXPECT_LT(finished_runs(folder_ + "/c"), 40u);
+    EXPECT_FALSE(path_exists(folder_ + "/c/summary.csv"));
+
+    const CommandRun again = allocated_study(2, arguments);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const CommandRun local = local_study(options);
+    EXPECT_EQ(again.out, local.out);
+    EXPECT_EQ(result_files(folder_ + "/c"), result_files(folder_ + "/local"));
+}
+
+// Needs no cluster: a PATH with everything of /usr/bin but Slurm's commands.
+TEST(SlurmMissing, SlurmIsRefusedWithThePackageToInstall) {
+    const std::string folder = make_temporary_directory();
+    const std::string bin = folder + "/bin";
+    make_directory_tree(bin);
+    for (const auto& entry : fs::directory_iterator("/usr/bin")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("s", 0) != 0 || (name.rfind("sbatch", 0) != 0 && name != "srun" &&
+                                        name != "squeue" && name != "scontrol")) {
+            fs::create_symlink(entry.path(), bin + "/" + name);
+        }
+    }
+    const CommandRun run = run_command(
+        "/usr/bin/env",
+        with({"PATH=" + bin, STUDY_PATH}, with(kOptions, {"--slurm", "--out", folder + "/s"})));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(split_lines(run.err),
+              std::vector<std::string>{"gaminimize-study: --slurm: Slurm's command sbatch cannot "
+                                       "be found; install the Debian package slurm-client"});
+    EXPECT_FALSE(path_exists(folder + "/s"));
+    remove_tree(folder);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "study_commands.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "program_runner.h"
+
+namespace fs = std::filesystem;
+
+int free_port() {
+    const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(socket_descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socket_descriptor);
+    return ntohs(address.sin_port);
+}
+
+pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& out_path, const std::string& err_path,
+                    const std::string& directory) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int error = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(error, 2);
+        unsetenv("LD_PRELOAD");
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& directory) {
+    const std::string folder = make_temporary_directory();
+    CommandRun run;
+    run.status =
+        wait_for(start_command(program, arguments, folder + "/out", folder + "/err", directory));
+    run.out = read_file(folder + "/out");
+    run.err = read_file(folder + "/err");
+    remove_tree(folder);
+    return run;
+}
+
+CommandRun run_study(const std::vector<std::string>& arguments, const std::string& study,
+                     const std::string& directory) {
+    return run_command(study, arguments, directory);
+}
+
+std::map<std::string, std::string> result_files(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file() && name != "joblog" && name != "study.txt" &&
+            name != "index.html") {
+            files[name] = read_file(entry.path());
+        }
+    }
+    return files;
+}
+
+std::size_t finished_runs(const std::string& study) {
+    std::size_t count = 0;
+    if (!fs::exists(study + "/runs")) {
+        return 0;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(study + "/runs")) {
+        count += entry.is_regular_file() && entry.path().filename().string()[0] != '.';
+    }
+    return count;
+}

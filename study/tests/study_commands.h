@@ -1,0 +1,36 @@
+// What the whole-study tests share: starting the study and other commands, and reading back a
+// study's result files.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+struct CommandRun {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Starts a command in a process group of its own, with no standard input and no preloaded
+// clock, its output going to files; in DIRECTORY when one is given.
+pid_t start_command(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& out_path, const std::string& err_path,
+                    const std::string& directory = "");
+int wait_for(pid_t pid);
+CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& directory = "");
+CommandRun run_study(const std::vector<std::string>& arguments,
+                     const std::string& study = STUDY_PATH, const std::string& directory = "");
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int free_port();
+
+// The files of a study that do not depend on when or where it ran, by content (the page shows
+// when the study ran).
+std::map<std::string, std::string> result_files(const std::string& folder);
+// The reports in place under the study's runs/.
+std::size_t finished_runs(const std::string& study);
