@@ -73,6 +73,14 @@ bool is_number(const std::string& cell) {
     return std::regex_match(cell, number);
 }
 
+// A number as is_number reads it, then nothing or text that does not go on with the number.
+bool begins_with_number(const std::string& cell) {
+    static const std::regex number(
+        R"([ \t]*[+-]?((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?|inf|infinity|nan)([^0-9A-Za-z.].*)?)",
+        std::regex::icase);
+    return std::regex_match(cell, number);
+}
+
 bool is_blank(const std::string& cell) {
     return cell.find_first_not_of(" \t") == std::string::npos;
 }
@@ -232,14 +240,15 @@ bool parse_csv(std::string_view text, Csv& table, std::string& error) {
     return true;
 }
 
-std::vector<bool> numeric_columns(const Csv& table) {
+std::vector<bool> numeric_columns(const Csv& table, bool by_leading_number) {
     std::vector<bool> numeric(table.header.size(), false);
     for (std::size_t column = 0; column < numeric.size(); ++column) {
         bool any_number = false, only_numbers = true;
         for (const auto& row : table.rows) {
             if (!is_blank(row[column])) {
                 any_number = true;
-                only_numbers = only_numbers && is_number(row[column]);
+                only_numbers = only_numbers && (by_leading_number ? begins_with_number(row[column])
+                                                                  : is_number(row[column]));
             }
         }
         numeric[column] = any_number && only_numbers;
@@ -259,4 +268,22 @@ bool is_picture_path(std::string_view path) {
 
 bool is_svg_path(std::string_view path) {
     return ends_with(lower_case(path), ".svg");
+}
+
+std::string shell_words(const std::vector<std::string>& words) {
+    static const std::regex plain("[A-Za-z0-9%+,./:=@_-]+");
+    std::string line;
+    for (const std::string& word : words) {
+        line += line.empty() ? "" : " ";
+        if (std::regex_match(word, plain)) {
+            line += word;
+            continue;
+        }
+        line += "'";
+        for (const char c : word) {
+            line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        line += "'";
+    }
+    return line;
 }

@@ -21,11 +21,13 @@ struct CaptionedTable {
     std::string caption;
     std::string path;
     Csv table;
+    bool compact = false;  // its cells wrap, so it fits a phone's width without scrolling
 };
 
 // Everything a page shows; paths are relative to the page's folder.
 struct PageContent {
     std::string title;
+    std::vector<std::string> command;  // the words of the command that made the folder
     std::vector<LabelledText> facts;
     std::vector<CaptionedTable> tables;
     std::vector<std::string> pictures;
@@ -51,12 +53,17 @@ std::string path_refusal(std::string_view path);
 bool parse_csv(std::string_view text, Csv& table, std::string& error);
 
 // Per column: true when it has a non-empty cell and every non-empty cell is a decimal number
-// (or inf, infinity, nan), so that it sorts numerically.
-std::vector<bool> numeric_columns(const Csv& table);
+// (or inf, infinity, nan), so that it sorts numerically; by_leading_number: every non-empty
+// cell begins with one ("96% [93, 99]"), which it sorts by.
+std::vector<bool> numeric_columns(const Csv& table, bool by_leading_number = false);
 
 // True for the picture formats a page shows: .png, .gif, .jpg, .jpeg, .svg (any case).
 bool is_picture_path(std::string_view path);
 
 bool is_svg_path(std::string_view path);
+
+// The words as a POSIX shell reads them back: a word of only letters, digits and
+// "%+,-./:=@_" stays as it is, any other is put in single quotes ('' for an empty word).
+std::string shell_words(const std::vector<std::string>& words);
 
 std::string render_page(const PageContent& page);

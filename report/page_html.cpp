@@ -26,24 +26,27 @@ tbody tr:nth-child(even){background:#f7f7f7}
 th button{font:inherit;font-weight:600;color:inherit;background:none;border:0;padding:0;cursor:pointer}
 th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
+table.compact{font-size:.85rem}
+table.compact th,table.compact td{white-space:normal;padding:.2rem .3rem}
 .pictures{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,36rem),1fr));gap:1.5rem}
 figure{margin:0}
-figure img,figure object{display:block;max-width:100%;height:auto}
+figure img{display:block;max-width:100%;height:auto}
 figcaption{font-size:.9rem;margin-top:.3rem}
 pre{margin:0;padding:.6rem;overflow-x:auto;background:#f4f4f4;border:1px solid #d8d8d8}
 a{color:#0b57a4}
 </style>
 )";
 
-// Numeric columns (th.num) sort by value, with empty and unreadable cells last; others by
-// code point. A second click on the same header reverses the order.
+// Numeric columns (th.num) sort by the number a cell begins with, with empty and unreadable
+// cells last; others by code point. A second click on the same header reverses the order.
 const char kScript[] = R"(<script>
 "use strict";
 function sortValue(text, numeric) {
   text = text.trim();
   if (!numeric) return text;
-  if (/^[+-]?inf(inity)?$/i.test(text)) return text[0] === "-" ? -Infinity : Infinity;
-  return text === "" ? NaN : Number(text);
+  if (/^[+-]?inf(inity)?(?![0-9a-z.])/i.test(text)) return text[0] === "-" ? -Infinity : Infinity;
+  const number = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?/.exec(text);
+  return number ? Number(number[0]) : NaN;
 }
 function compareValues(a, b, numeric, direction) {
   if (numeric && (isNaN(a) || isNaN(b))) return isNaN(a) - isNaN(b);
@@ -67,24 +70,55 @@ for (const table of document.querySelectorAll("table.sortable")) {
 </script>
 )";
 
-std::string render_facts(const std::vector<LabelledText>& facts) {
-    if (facts.empty()) {
+std::string render_facts(const std::vector<std::string>& command,
+                         const std::vector<LabelledText>& facts) {
+    if (command.empty() && facts.empty()) {
         return "";
     }
     std::string html = "<dl>\n";
+    if (!command.empty()) {
+        html += "<dt>Command line</dt><dd><code>" + escape_html(shell_words(command)) +
+                "</code></dd>\n";
+    }
     for (const auto& fact : facts) {
         html += "<dt>" + escape_html(fact.label) + "</dt><dd>" + escape_html(fact.text) + "</dd>\n";
     }
     return html + "</dl>\n";
 }
 
-std::string render_table(const CaptionedTable& table) {
-    const std::vector<bool> numeric = numeric_columns(table.table);
+// A compact table's cells carry no class, to keep a page of many rows small: its text columns
+// may break anywhere and its numeric ones are right-aligned by a rule per column, for the
+// table whose id is table-K.
+std::string compact_table_style(const std::vector<CaptionedTable>& tables) {
+    std::string text_cells;
+    std::string number_cells;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        if (!tables[t].compact) {
+            continue;
+        }
+        const std::vector<bool> numeric = numeric_columns(tables[t].table, true);
+        for (std::size_t column = 0; column < numeric.size(); ++column) {
+            std::string& cells = numeric[column] ? number_cells : text_cells;
+            cells += std::string(cells.empty() ? "" : ",") + "#table-" + std::to_string(t + 1) +
+                     " td:nth-child(" + std::to_string(column + 1) + ")";
+        }
+    }
+    if (text_cells.empty() && number_cells.empty()) {
+        return "";
+    }
+    return "<style>\n" + (text_cells.empty() ? "" : text_cells + "{overflow-wrap:anywhere}\n") +
+           (number_cells.empty() ? "" : number_cells + "{text-align:right}\n") + "</style>\n";
+}
+
+std::string render_table(const CaptionedTable& table, std::size_t number) {
+    const std::vector<bool> numeric = numeric_columns(table.table, table.compact);
     const auto cell_class = [&](std::size_t column) {
         return numeric[column] ? std::string(" class=\"num\"") : std::string();
     };
     std::string html = "<section>\n<h2>" + escape_html(table.caption) + "</h2>\n";
-    html += "<div class=\"scroll\"><table class=\"sortable\">\n<thead><tr>";
+    html += std::string("<div class=\"scroll\"><table class=\"sortable") +
+            (table.compact ? " compact\" id=\"table-" + std::to_string(number) : "") +
+            "\">\n<thead><tr>";
     for (std::size_t column = 0; column < table.table.header.size(); ++column) {
         html += "<th scope=\"col\"" + cell_class(column) + "><button type=\"button\">" +
                 escape_html(table.table.header[column]) + "</button></th>";
@@ -93,7 +127,8 @@ std::string render_table(const CaptionedTable& table) {
     for (const auto& row : table.table.rows) {
         html += "<tr>";
         for (std::size_t column = 0; column < row.size(); ++column) {
-            html += "<td" + cell_class(column) + ">" + escape_html(row[column]) + "</td>";
+            html += (table.compact ? std::string("<td") : "<td" + cell_class(column)) + ">" +
+                    escape_html(row[column]) + "</td>";
         }
         html += "</tr>\n";
     }
@@ -103,19 +138,17 @@ std::string render_table(const CaptionedTable& table) {
     return html;
 }
 
-// An SVG goes into an <object>, not an <img>, so that its own script (gnuplot's mouse
-// read-out) runs, in its own document.
+// Every picture is an <img>, where an SVG runs no script and fetches nothing; its link opens
+// the SVG alone, where gnuplot's mouse read-out works.
 std::string render_picture(const std::string& path) {
     const std::string url = url_of_path(path);
     const std::string name = escape_html(path);
-    std::string html = "<figure>";
+    std::string html = "<figure><img src=\"" + url + "\" alt=\"" + name +
+                       "\"><figcaption><a href=\"" + url + "\">" + name + "</a>";
     if (is_svg_path(path)) {
-        html += "<object type=\"image/svg+xml\" data=\"" + url + "\"><a href=\"" + url + "\">" +
-                name + "</a></object>";
-    } else {
-        html += "<img src=\"" + url + "\" alt=\"" + name + "\">";
+        html += " (opened alone it shows the values under the mouse after a click)";
     }
-    return html + "<figcaption><a href=\"" + url + "\">" + name + "</a></figcaption></figure>\n";
+    return html + "</figcaption></figure>\n";
 }
 
 std::string render_pictures(const std::vector<std::string>& pictures) {
@@ -152,11 +185,11 @@ std::string render_page(const PageContent& page) {
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<title>" +
-        escape_html(page.title) + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<h1>" +
-        escape_html(page.title) + "</h1>\n";
-    html += render_facts(page.facts);
-    for (const auto& table : page.tables) {
-        html += render_table(table);
+        escape_html(page.title) + "</title>\n" + kStyle + compact_table_style(page.tables) +
+        "</head>\n<body>\n<main>\n<h1>" + escape_html(page.title) + "</h1>\n";
+    html += render_facts(page.command, page.facts);
+    for (std::size_t t = 0; t < page.tables.size(); ++t) {
+        html += render_table(page.tables[t], t + 1);
     }
     html += render_pictures(page.pictures);
     for (const auto& code : page.codes) {

@@ -1,7 +1,9 @@
 // gaminimize-page: writes one static, self-contained index.html from the pieces it is given.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,21 +23,29 @@ relative to DIR that stays inside it. Every text is shown as plain text.
 
   --out DIR             the page's folder, which holds every FILE (must exist)
   --title TEXT          the page's title and heading
+  --command WORD        a word of the command that made the folder; the page shows the
+                        words as one line to paste into a shell, quoted where needed
   --fact LABEL=VALUE    a line of the list of facts at the top
   --table CAPTION=FILE  a CSV file with a header row, shown as a table that sorts by any
                         column when its header is clicked, and linked
-  --picture FILE        a .png, .gif, .jpg, .jpeg or .svg picture; an SVG is embedded so
-                        that its own script runs (gnuplot's mouse read-out)
+  --compact-table CAPTION=FILE
+                        the same, with cells that wrap at spaces (the first column's
+                        anywhere) so that the table fits a phone's width; a column whose
+                        cells all begin with a number sorts by it
+  --picture FILE        a .png, .gif, .jpg, .jpeg or .svg picture, shown as an image (no
+                        script of an SVG runs) and linked: the SVG of gnuplot's mouse
+                        terminal shows the values under the mouse when opened alone
   --code LABEL=TEXT     a block of preformatted text, e.g. the commands to repeat a run
   --link FILE           a link to FILE (a file or folder) in the list of files
   -h, --help            print this help
 
 Each option also takes the form --option=VALUE; all but --out and --title may repeat. The
-page shows the facts, then the tables, the pictures, the code blocks and the links, each in
-the order given. The same arguments and files give the same page, byte for byte.
+page shows the command and the facts, then the tables, the pictures, the code blocks and the
+links, each in the order given. The same arguments and files give the same page, byte for byte.
 
 Example:
-  gaminimize-page --out study-a --title "Study a" --fact "Made=2026-12-21 10:00 UTC" \
+  gaminimize-page --out study-a --title "Study a" --command gaminimize-study \
+    --command --runs --command 30 --fact "Made=2026-12-21 10:00 UTC" \
     --table "Summary=summary.csv" --picture ecdf.svg --picture box.png --link runs.csv
 
 Exit status: 0 written, 1 a file could not be read or the page not written, 2 bad usage.
@@ -67,20 +77,26 @@ std::string read_tables(const std::string& folder, PageContent& content) {
 }
 
 // Writes the page under a temporary name in the folder and renames it into place, so that
-// index.html is never seen half-written.
+// index.html is never seen half-written and a failure keeps the old page; the message names
+// the cause.
 std::string write_page(const std::string& folder, const std::string& html) {
     const std::string final_path = folder + "/index.html";
     const std::string temporary_path = folder + "/.index.html." + std::to_string(getpid()) + ".tmp";
-    std::ofstream file(temporary_path, std::ios::binary | std::ios::trunc);
-    file << html;
-    file.close();
-    if (!file) {
+    std::FILE* file = std::fopen(temporary_path.c_str(), "wb");
+    if (file == nullptr) {
+        return "cannot write " + temporary_path + ": " + std::strerror(errno);
+    }
+    const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
+    const int write_error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        const std::string cause = std::strerror(written ? errno : write_error);
         std::remove(temporary_path.c_str());
-        return "cannot write " + temporary_path;
+        return "cannot write " + final_path + ": " + cause;
     }
     if (std::rename(temporary_path.c_str(), final_path.c_str()) != 0) {
+        const std::string cause = std::strerror(errno);
         std::remove(temporary_path.c_str());
-        return "cannot move the page into place as " + final_path;
+        return "cannot move the page into place as " + final_path + ": " + cause;
     }
     return "";
 }

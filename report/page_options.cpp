@@ -8,8 +8,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kValueOptions = {"--out",   "--title",   "--fact", "--code",
-                                                "--table", "--picture", "--link"};
+const std::vector<std::string> kValueOptions = {"--out",           "--title",   "--command",
+                                                "--fact",          "--code",    "--table",
+                                                "--compact-table", "--picture", "--link"};
 
 bool is_value_option(const std::string& name) {
     for (const auto& option : kValueOptions) {
@@ -61,13 +62,17 @@ std::string take_option(const std::string& option, const std::string& value, Pag
         (option == "--fact" ? content.facts : content.codes).push_back(labelled);
         return error;
     }
-    if (option == "--table") {
+    if (option == "--command") {
+        content.command.push_back(value);
+        return "";
+    }
+    if (option == "--table" || option == "--compact-table") {
         LabelledText labelled;
         std::string error = split_labelled(option, value, "CAPTION=FILE.csv", labelled);
         if (error.empty()) {
             error = check_path(option, labelled.text);
         }
-        content.tables.push_back({labelled.label, labelled.text, {}});
+        content.tables.push_back({labelled.label, labelled.text, {}, option == "--compact-table"});
         return error;
     }
     if (option == "--picture" && !is_picture_path(value)) {

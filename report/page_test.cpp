@@ -158,19 +158,52 @@ TEST(RenderPage, NoInputCanAddMarkup) {
     EXPECT_EQ(html.find("<img src=x"), std::string::npos);
     EXPECT_EQ(html.find("onerror=alert(1)>\""), std::string::npos);
     EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;"), std::string::npos);
-    EXPECT_NE(html.find("data=\"%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%22%27%26.svg\""),
+    EXPECT_NE(html.find("src=\"%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E%22%27%26.svg\""),
               std::string::npos);
 }
 
-TEST(RenderPage, SvgGoesIntoAnObjectOtherPicturesIntoImg) {
+TEST(RenderPage, EveryPictureIsAnImageAndLinked) {
     PageContent page;
     page.title = "t";
     page.pictures = {"a.SVG", "b.png", "c.gif"};
     const std::string html = render_page(page);
-    EXPECT_NE(html.find("<object type=\"image/svg+xml\" data=\"a.SVG\">"), std::string::npos);
-    EXPECT_NE(html.find("<img src=\"b.png\""), std::string::npos);
-    EXPECT_NE(html.find("<img src=\"c.gif\""), std::string::npos);
+    EXPECT_EQ(html.find("<object"), std::string::npos);
+    for (const char* name : {"a.SVG", "b.png", "c.gif"}) {
+        EXPECT_NE(html.find("<img src=\"" + std::string(name) + "\""), std::string::npos) << name;
+        EXPECT_NE(html.find("<a href=\"" + std::string(name) + "\">"), std::string::npos) << name;
+    }
     EXPECT_EQ(html.find("<script"), std::string::npos);  // the sorting script needs a table
+}
+
+TEST(RenderPage, CompactTableSortsByTheNumberACellBeginsWith) {
+    PageContent page;
+    page.title = "t";
+    const Csv table = {
+        {"setting", "success", "mixed"},
+        {{"a", "96% [93, 99.4]", "1 2"}, {"b", "inf [1, inf]", "x"}, {"c", "", "3"}}};
+    page.tables = {{"Answer", "a.csv", table, true}, {"All", "b.csv", table, false}};
+    const std::string html = render_page(page);
+    const std::size_t second = html.find("<h2>All</h2>");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(html.find("<table class=\"sortable compact\" id=\"table-1\">"), std::string::npos);
+    EXPECT_NE(
+        html.find("#table-1 td:nth-child(1),#table-1 td:nth-child(3){overflow-wrap:anywhere}"),
+        std::string::npos);
+    EXPECT_NE(html.find("#table-1 td:nth-child(2){text-align:right}"), std::string::npos);
+    EXPECT_LT(html.find("<th scope=\"col\" class=\"num\"><button type=\"button\">success"), second);
+    EXPECT_EQ(html.find("class=\"num\"><button type=\"button\">success", second),
+              std::string::npos);
+    EXPECT_EQ(numeric_columns(table, true), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(numeric_columns(table), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(numeric_columns(Csv{{"a"}, {{"12abc"}, {"1.5.2"}}}, true), std::vector<bool>{false});
+}
+
+TEST(ShellWords, QuotesOnlyWhatAShellWouldChange) {
+    EXPECT_EQ(shell_words({"build/study/gaminimize-study", "--population", "50,100,200",
+                           "--target=0.001", "--out", "study-a"}),
+              "build/study/gaminimize-study --population 50,100,200 --target=0.001 --out study-a");
+    EXPECT_EQ(shell_words({"--out", "my study", "", "it's", "a$b", "*", "~x", "new\nline"}),
+              "--out 'my study' '' 'it'\\''s' 'a$b' '*' '~x' 'new\nline'");
 }
 
 PageRequest parsed_arguments(const std::vector<std::string>& arguments) {
@@ -302,6 +335,23 @@ TEST_F(PageFolderTest, ExitStatusAndNothingHalfWritten) {
     EXPECT_EQ(list_directory(folder_),
               (std::vector<std::string>{"alias.png", "broken.csv", "escape.png", "fitness.png",
                                         "index.html", "runs", "summary.csv"}));
+}
+
+TEST_F(PageFolderTest, APageThatCannotBeMovedIntoPlaceLeavesNoTemporary) {
+    make_directory_tree(folder_ + "/index.html/old");  // a folder in the page's place
+    const ProgramRun failed = run_page({"--command", "gaminimize-study", "--command", "a b"});
+    EXPECT_EQ(failed.exit_status, 1);
+    EXPECT_EQ(failed.err.rfind("gaminimize-page: cannot move the page into place as ", 0), 0u)
+        << failed.err;
+    EXPECT_EQ(split_lines(failed.err).size(), 1u);
+    EXPECT_TRUE(path_exists(folder_ + "/index.html/old"));
+    EXPECT_EQ(list_directory(folder_),
+              (std::vector<std::string>{"alias.png", "escape.png", "fitness.png", "index.html",
+                                        "runs", "summary.csv"}));
+    remove_tree(folder_ + "/index.html");
+    ASSERT_EQ(run_page({"--command", "gaminimize-study", "--command", "a b"}).exit_status, 0);
+    EXPECT_NE(read_file(folder_ + "/index.html").find("gaminimize-study &#39;a b&#39;"),
+              std::string::npos);
 }
 
 }  // namespace

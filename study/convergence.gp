@@ -1,32 +1,44 @@
 # The convergence band of each setting: over the runs, the range, the quartiles and the median
-# of best-so-far minus the known minimum against evaluations, on a log scale.
-# Arguments: output folder, the setting ids (blank-separated); reads convergence.dat here.
+# of best-so-far minus the known minimum against evaluations, on a log scale, with the target.
+# Arguments: output folder, then blank-separated lists with a word per setting: ids, blocks of
+# convergence.dat, fitness resolutions (powers of ten), x range ends (common to an objective),
+# generations; then the target.
+load "style.gp"
 folder = ARG1
 ids = ARG2
-floor = 1e-5
-clip(v) = v < floor ? floor : v
-set logscale y
-set format y "10^{%L}"
-set yrange [floor / 2:*]
+target = ARG7 + 0
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"
-set key top right
-set grid
+set key outside right top
 do for [k = 1:words(ids)] {
     id = word(ids, k)
-    set title id . "   (0 is drawn at 10^{-5})"
+    block = word(ARG3, k) + 0
+    resolution = 10.0**(word(ARG4, k) + 0)
+    set xrange [0:word(ARG5, k) + 0]
+    eval log_axis_at_resolution("y")
+    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
+                           resolution)
     do for [kind in "png svg"] {
-        if (kind eq "png") {
-            set terminal pngcairo size 800, 500
-        } else {
-            set terminal svg mouse standalone size 800, 500
-        }
+        eval terminal(kind, 900, 500)
         set output folder . "/convergence-" . id . "." . kind
-        plot "convergence.dat" index k - 1 using 1:(clip($2)):(clip($6)) \
-                 with filledcurves lc rgb "#c6dbef" title "range", \
-             "" index k - 1 using 1:(clip($3)):(clip($5)) \
-                 with filledcurves lc rgb "#6baed6" title "quartiles", \
-             "" index k - 1 using 1:(clip($4)) with lines lw 2 lc rgb "#08306b" title "median"
+        if (word(ARG6, k) + 0 == 1) {
+            # One generation: its range as an error bar, its quartiles and median as points.
+            plot "convergence.dat" index block using 1:(clip($4)):(clip($2)):(clip($6)) \
+                     with yerrorbars lt 1 lc rgb "#6baed6" pt 7 ps 1.5 title "median, range", \
+                 "" index block using 1:(clip($3)) with points pt 2 ps 1.5 lt 1 \
+                     lc rgb "#08306b" title "quartiles", \
+                 "" index block using 1:(clip($5)) with points pt 2 ps 1.5 lt 1 \
+                     lc rgb "#08306b" notitle, \
+                 target with lines dt 2 lw 1.5 lc rgb target_colour title "target"
+        } else {
+            plot "convergence.dat" index block using 1:(clip($2)):(clip($6)) \
+                     with filledcurves lt 1 lc rgb "#c6dbef" title "range", \
+                 "" index block using 1:(clip($3)):(clip($5)) \
+                     with filledcurves lt 1 lc rgb "#6baed6" title "quartiles", \
+                 "" index block using 1:(clip($4)) with lines lw 2 lt 1 lc rgb "#08306b" \
+                     title "median", \
+                 target with lines dt 2 lw 1.5 lc rgb target_colour title "target"
+        }
         unset output
     }
 }

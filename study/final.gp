@@ -1,31 +1,36 @@
-# Box plots of the best-so-far fitness after the last generation above the known minimum, one
-# per setting, on a log scale: box from the lower to the upper quartile, whiskers to the least
-# and the greatest run, a line at the median. Arguments: output folder, the number of
-# settings; reads final.dat here.
+# Horizontal box plots of the final best-so-far above the known minimum, best setting by ERT
+# on top (at most ten), on a log scale: box from the lower to the upper quartile, whiskers to
+# the least and the greatest run, a bar at the median, the target as a line. Arguments as
+# ecdf.gp's; reads final-NAME.dat (row, min, q1, median, q3, max, id).
+load "style.gp"
 folder = ARG1
-count = ARG2 + 0
-floor = 1e-5
-clip(v) = v < floor ? floor : v
-set logscale y
-set format y "10^{%L}"
-set yrange [floor / 2:*]
-set title "final best-so-far - known minimum   (0 is drawn at 10^{-5})"
-set xrange [-0.6:count - 0.4]
-set xtics rotate by -30 noenhanced
-set ylabel "final best-so-far - known minimum"
-set boxwidth 0.5
-set grid ytics
-unset key
+count = words(ARG5)
+resolution = 10.0**(word(ARG4, 1) + 0)
+left_out = word(ARG4, 4) + 0
+target = ARG8 + 0
+data = "final-" . ARG2 . ".dat"
+row(r) = count - 1 - r
+eval log_axis_at_resolution("x")
+set yrange [-0.7:count - 0.3]
+set ytics scale 0
+set grid xtics noytics
+set xlabel "final best-so-far - known minimum"
+set title "final best-so-far: " . ARG3 . \
+    sprintf("   (0 at the left; resolution %g)", resolution) . \
+    (left_out > 0 ? sprintf("\nthe 10 best by ERT; %d more settings left out", left_out) : "")
+set key outside right top
+set style fill solid 0.35 border
+set arrow 1 from first target, graph 0 to first target, graph 1 nohead dt 2 lw 1.5 \
+    lc rgb target_colour front
 do for [kind in "png svg"] {
-    if (kind eq "png") {
-        set terminal pngcairo size 900, 600
-    } else {
-        set terminal svg mouse standalone size 900, 600
-    }
-    set output folder . "/final." . kind
-    plot "final.dat" using 1:(clip($3)):(clip($2)):(clip($6)):(clip($5)):xticlabels(7) \
-             with candlesticks whiskerbars lc rgb "#2171b5" fs solid 0.3, \
-         "" using 1:(clip($4)):(clip($4)):(clip($4)):(clip($4)) with candlesticks \
-             lc rgb "#08306b" lw 2
+    eval terminal(kind, 1000, 140 + 40 * count)
+    set output folder . "/final-" . ARG2 . "." . kind
+    plot data using (clip($2)):(row($1)):(clip($6) - clip($2)):(0):ytic(7) \
+             with vectors nohead lt 1 lw 1.5 lc rgb "#2171b5" notitle, \
+         "" using (clip($4)):(row($1)):(clip($3)):(clip($5)):(row($1) - 0.3):(row($1) + 0.3) \
+             with boxxyerror lt 1 lc rgb "#2171b5" notitle, \
+         "" using (clip($4)):(row($1) - 0.3):(0):(0.6) with vectors nohead lt 1 lw 3 \
+             lc rgb "#08306b" notitle, \
+         NaN with lines dt 2 lw 1.5 lc rgb target_colour title "target"
     unset output
 }

@@ -2,7 +2,9 @@
 # Usage: study/measure.sh [BUILD_FOLDER]
 # Measures the cost around the runs of a study: 300 preset runs through gaminimize-study
 # against 300 bare runs, 15 at a time, started directly; then the summary of 100,000 runs of
-# 40 generations. Prints the figures for study/PERFORMANCE.md. Takes a few minutes.
+# 40 generations (two settings, with the bootstrap and the comparison), and the summary,
+# pictures and page of a study of 1000 settings. Prints the figures for study/PERFORMANCE.md.
+# Takes a few minutes.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 study=$build/study/gaminimize-study
@@ -49,12 +51,27 @@ echo "the same study again, nothing left to run: $(seconds "$start" "$(now)") s"
 
 rm -rf "$work/big"
 start=$(now)
-"$study" --runs 100000 --no-pictures --out "$work/big" >/dev/null
-echo "100,000 preset runs through the study: $(seconds "$start" "$(now)") s"
+"$study" --runs 50000 --children 50,100 --no-pictures --out "$work/big" >/dev/null
+echo "100,000 preset runs through the study (2 settings of 50,000): $(seconds "$start" "$(now)") s"
 plot_data=$(mktemp -d)
 start=$(now)
 "$build/study/gaminimize-study-summarise" "$work/big" --plot-data "$plot_data" >/dev/null
-echo "summary of 100,000 runs x 40 generations: $(seconds "$start" "$(now)") s" \
+echo "summary of 100,000 runs x 40 generations, with bootstrap and comparison: $(seconds "$start" "$(now)") s" \
   "(runs.csv $(du -m "$work/big/runs.csv" | cut -f1) MB, iohanalyzer.csv $(du -m "$work/big/iohanalyzer.csv" | cut -f1) MB)"
-rm -rf "$plot_data"
+rm -rf "$plot_data" "$work/big"
+
+# 1000 settings of 10 runs each, none with the runs of another (objective 2 differs between the
+# programs), so each has its own picture; the same command again finds every run done, so it
+# times the summary, the pictures and the page alone.
+wide=(--objective 2 --program gaminimize,gaminimize_asym
+  --population "$(seq -s, 10 10 200)" --children 10,20,30,40,50 --generations 5,10,15,20,25
+  --runs 10 --out "$work/wide")
+start=$(now)
+"$study" "${wide[@]}" >/dev/null
+echo "1000 settings x 10 runs, whole study: $(seconds "$start" "$(now)") s"
+start=$(now)
+"$study" "${wide[@]}" >/dev/null
+echo "1000 settings: summary, pictures and page: $(seconds "$start" "$(now)") s" \
+  "(index.html $(du -k "$work/wide/index.html" | cut -f1) kB, pictures $(du -sm "$work/wide/pictures" | cut -f1) MB," \
+  "$(find "$work/wide/pictures" -type f | wc -l) files)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

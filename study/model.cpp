@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
+#include "compare.h"
 #include "report.h"
 
 namespace {
@@ -59,6 +61,17 @@ const std::vector<OptionSpec> kOptions = {
      "40",
      true,
      "generations G, at least 1"},
+    {"budget",
+     "E",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     true,
+     "evaluations per run, instead of --generations: every setting gets\n"
+     "G = floor(E / (N + M)) generations, so that settings compete at\n"
+     "equal evaluations; at least the largest N + M"},
     {"runs",
      "R",
      OptionKind::kWhole,
@@ -429,9 +442,26 @@ bool check_combination(const StudyRequest& request, std::string& error) {
                 " is above " + std::to_string(kLargestWhole);
         return false;
     }
+    if (request.given("budget")) {
+        if (request.given("generations")) {
+            error =
+                "--budget: not together with --generations; the budget gives each setting its G";
+            return false;
+        }
+        const long long budget = request.whole("budget");
+        if (budget < n + m) {
+            error = "--budget: " + std::to_string(budget) +
+                    " evaluations are less than one generation of N = " + std::to_string(n) +
+                    ", M = " + std::to_string(m) + "; allowed is at least " + std::to_string(n + m);
+            return false;
+        }
+    }
     long double runs = request.whole("runs");
-    for (const char* list : {"objective", "population", "children", "generations"}) {
+    for (const char* list : {"objective", "population", "children"}) {
         runs *= request.numbers(list).size();
+    }
+    if (!request.given("budget")) {
+        runs *= request.numbers("generations").size();
     }
     runs *= request.option("program").words.size();
     if (runs > kMostRuns) {
@@ -565,7 +595,8 @@ std::string study_help_text() {
         "\n"
         "Every option can also be written --option=VALUE. Results in FOLDER: runs.csv, "
         "summary.csv,\n"
-        "summary.txt (the table printed at the end), iohanalyzer.csv, settings.csv, pictures/,\n"
+        "conclusions.csv (the answer per setting), summary.txt (the table printed at the end),\n"
+        "iohanalyzer.csv, settings.csv, pictures/, index.html (the page),\n"
         "runs/SETTING/SEED (each run's report), repeat.txt (how to repeat one run by hand), "
         "joblog.\n"
         "A setting whose run needs more memory than this machine has available per job slot is\n"
@@ -593,6 +624,11 @@ std::vector<Setting> study_grid(const StudyRequest& request) {
         for (const std::string& program : request.option("program").words) {
             for (long long n : request.numbers("population")) {
                 for (long long m : request.numbers("children")) {
+                    if (request.given("budget")) {
+                        const long long g = request.whole("budget") / (n + m);
+                        settings.push_back({static_cast<int>(objective), program, n, m, g});
+                        continue;
+                    }
                     for (long long g : request.numbers("generations")) {
                         settings.push_back({static_cast<int>(objective), program, n, m, g});
                     }
@@ -648,8 +684,11 @@ std::string memory_refusal(const std::vector<Setting>& settings, long long avail
 
 std::string study_conf_text(const StudyRequest& request) {
     std::string text;
+    // With a budget, the budget stands where the generations would.
+    const bool budget = request.given("budget");
     for (const OptionSpec& spec : kOptions) {
-        if (spec.makes_the_study) {
+        const bool left_out = spec.name == (budget ? "generations" : "budget");
+        if (spec.makes_the_study && !left_out) {
             text += std::string(spec.name) + "=" + request.option(spec.name).text + "\n";
         }
     }
@@ -700,6 +739,24 @@ std::string settings_csv_text(const std::vector<Setting>& settings,
     return text;
 }
 
+namespace {
+// Where each column of the model stands in a file's header.
+template <std::size_t count>
+bool find_columns(const std::vector<std::string>& header,
+                  const std::array<std::string_view, count>& columns,
+                  std::array<std::size_t, count>& at, const std::string& path, std::string& error) {
+    for (std::size_t c = 0; c < count; ++c) {
+        const auto found = std::find(header.begin(), header.end(), columns[c]);
+        if (found == header.end()) {
+            error = path + ": no column " + std::string(columns[c]);
+            return false;
+        }
+        at[c] = static_cast<std::size_t>(found - header.begin());
+    }
+    return true;
+}
+}  // namespace
+
 bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
     std::string text;
     const bool ok = read_whole_file(path, text);
@@ -709,16 +766,10 @@ bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, s
         error = "cannot read " + path;
         return false;
     }
-    // Where each column of the model stands in this file.
     const std::vector<std::string> header = split(line, ',');
     std::array<std::size_t, kSettingsColumns.size()> at{};
-    for (std::size_t c = 0; c < kSettingsColumns.size(); ++c) {
-        const auto found = std::find(header.begin(), header.end(), kSettingsColumns[c]);
-        if (found == header.end()) {
-            error = path + ": no column " + std::string(kSettingsColumns[c]);
-            return false;
-        }
-        at[c] = static_cast<std::size_t>(found - header.begin());
+    if (!find_columns(header, kSettingsColumns, at, path, error)) {
+        return false;
     }
     rows.clear();
     while (std::getline(lines, line)) {
@@ -857,12 +908,133 @@ std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& s
     return batches;
 }
 
-std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings) {
+bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
+                    std::string& error) {
+    std::vector<SettingRow> settings;
+    if (!read_settings_csv(folder + "/settings.csv", settings, error)) {
+        return false;
+    }
+    const std::string path = folder + "/summary.csv";
+    std::string text;
+    const bool ok = read_whole_file(path, text);
+    std::istringstream lines(text);
+    std::string line;
+    if (!ok || !std::getline(lines, line)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::array<std::size_t, kSummaryColumns.size()> at{};
+    if (!find_columns(split(line, ','), kSummaryColumns, at, path, error)) {
+        return false;
+    }
+    const auto number = [](const std::string& field, double& value) {
+        if (field == "inf" || field == "NA") {
+            value = field == "inf" ? std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
+        const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+        return result.ec == std::errc() && result.ptr == field.data() + field.size();
+    };
+    standings.clear();
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> fields = split(line, ',');
+        SettingStanding standing;
+        const std::size_t s = standings.size();
+        if (fields.size() != kSummaryColumns.size() || s >= settings.size() ||
+            fields[at[kSummarySetting]] != settings[s].id ||
+            !number(fields[at[kSummaryErt]], standing.ert) ||
+            !number(fields[at[kSummarySuccessRate]], standing.success_rate) ||
+            !number(fields[at[kSummaryFinalMedian]], standing.final_median) ||
+            !number(settings[s].known.printed, standing.known_minimum)) {
+            error = path + ": malformed line '" + line + "'";
+            return false;
+        }
+        standing.same_runs_as = fields[at[kSummarySameRunsAs]];
+        standings.push_back(standing);
+    }
+    if (standings.size() != settings.size()) {
+        error = path + ": " + std::to_string(standings.size()) + " settings, settings.csv has " +
+                std::to_string(settings.size());
+        return false;
+    }
+    return true;
+}
+
+int resolution_exponent(double known_minimum) {
+    if (known_minimum == 0) {
+        return -8;
+    }
+    return static_cast<int>(std::floor(std::log10(std::fabs(known_minimum)))) - 5;
+}
+
+std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings) {
+    std::vector<PictureGroup> groups;
+    std::vector<std::vector<std::size_t>> members;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (!standings[s].same_runs_as.empty()) {
+            continue;
+        }
+        const std::string name =
+            "o" + std::to_string(settings[s].objective) + "-" + settings[s].program;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const PictureGroup& g) { return g.name == name; });
+        if (group == groups.end()) {
+            groups.push_back({name, {}, 0, settings[s].population + settings[s].children});
+            members.emplace_back();
+            group = groups.end() - 1;
+        }
+        members[group - groups.begin()].push_back(s);
+        group->smallest_step =
+            std::min(group->smallest_step, settings[s].population + settings[s].children);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<SettingSummary> summaries;
+        for (std::size_t s : members[g]) {
+            SettingSummary summary;
+            summary.ert = standings[s].ert;
+            summary.success_rate = standings[s].success_rate;
+            summary.final_median = standings[s].final_median;
+            summaries.push_back(summary);
+        }
+        for (std::size_t rank : settings_by_rank(summaries)) {
+            if (groups[g].drawn.size() == kMostSettingsInAPicture) {
+                break;
+            }
+            groups[g].drawn.push_back(members[g][rank]);
+        }
+        groups[g].left_out = members[g].size() - groups[g].drawn.size();
+    }
+    return groups;
+}
+
+std::vector<long long> objective_budgets(const std::vector<Setting>& settings) {
+    std::map<int, long long> largest;
+    for (const Setting& setting : settings) {
+        long long& budget = largest[setting.objective];
+        budget = std::max(budget, setting.generations * (setting.population + setting.children));
+    }
+    std::vector<long long> budgets;
+    for (const Setting& setting : settings) {
+        budgets.push_back(largest[setting.objective]);
+    }
+    return budgets;
+}
+
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget) {
     std::vector<SuccessGrid> grids;
     for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (!standings[s].same_runs_as.empty()) {
+            continue;  // drawn once, in the grid of the setting it repeats
+        }
         const Setting& setting = settings[s];
         const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
-                                 setting.program + "-g" + std::to_string(setting.generations);
+                                 setting.program +
+                                 (budget > 0 ? "-b" + std::to_string(budget)
+                                             : "-g" + std::to_string(setting.generations));
         auto grid = std::find_if(grids.begin(), grids.end(),
                                  [&](const SuccessGrid& g) { return g.name == name; });
         if (grid == grids.end()) {
@@ -888,22 +1060,42 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings) {
 }
 
 std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
-                                         const std::string& target_text) {
-    std::vector<std::string> ids;
-    PictureJob convergence{"convergence.gp", {}, {}};
-    for (const Setting& setting : settings) {
-        ids.push_back(setting_id(setting));
-        convergence.files.push_back("convergence-" + ids.back() + ".png");
-        convergence.files.push_back("convergence-" + ids.back() + ".svg");
-    }
-    const std::string id_words = join(ids, " ");
-    convergence.arguments = {id_words};
-    std::vector<PictureJob> jobs = {
-        convergence,
-        {"ecdf.gp", {id_words, target_text}, {"ecdf.png", "ecdf.svg"}},
-        {"final.gp", {std::to_string(settings.size())}, {"final.png", "final.svg"}},
+                                         const std::vector<SettingStanding>& standings,
+                                         const std::string& target_text, long long budget) {
+    const std::vector<long long> budgets = objective_budgets(settings);
+    const auto words = [&](const std::vector<std::size_t>& drawn, auto word) {
+        std::vector<std::string> parts;
+        for (std::size_t s : drawn) {
+            parts.push_back(word(s));
+        }
+        return join(parts, " ");
     };
-    for (const SuccessGrid& grid : success_grids(settings)) {
+    const auto id = [&](std::size_t s) { return setting_id(settings[s]); };
+    const auto block = [](std::size_t s) { return std::to_string(s); };
+    const auto generations = [&](std::size_t s) { return std::to_string(settings[s].generations); };
+    std::vector<PictureJob> jobs;
+    // Per group, the arguments of median.gp, ecdf.gp and final.gp: the name, a caption,
+    // "floor xmin xmax left-out" (the floor as a power of ten), then the ids, blocks and
+    // generations of the settings drawn, and the target.
+    for (const PictureGroup& group : picture_groups(settings, standings)) {
+        const std::size_t first = group.drawn.front();
+        const std::vector<std::string> arguments = {
+            group.name,
+            "objective " + std::to_string(settings[first].objective) + ", " +
+                settings[first].program,
+            std::to_string(resolution_exponent(standings[first].known_minimum)) + " " +
+                std::to_string(group.smallest_step) + " " + std::to_string(budgets[first]) + " " +
+                std::to_string(group.left_out),
+            words(group.drawn, id),
+            words(group.drawn, block),
+            words(group.drawn, generations),
+            target_text};
+        for (const char* kind : {"median", "ecdf", "final"}) {
+            const std::string stem = std::string(kind) + "-" + group.name;
+            jobs.push_back({std::string(kind) + ".gp", arguments, {stem + ".png", stem + ".svg"}});
+        }
+    }
+    for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
         std::vector<std::string> ns;
         std::vector<std::string> ms;
         for (long long n : grid.populations) {
@@ -913,11 +1105,33 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
             ms.push_back(std::to_string(m));
         }
         const Setting& first = settings[grid.settings.front()];
-        jobs.push_back(
-            {"success.gp",
-             {grid.name, std::to_string(first.objective), first.program,
-              std::to_string(first.generations), join(ns, " "), join(ms, " "), target_text},
-             {grid.name + ".png", grid.name + ".svg"}});
+        const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
+                                              : "G = " + std::to_string(first.generations);
+        jobs.push_back({"success.gp",
+                        {grid.name, std::to_string(first.objective), first.program, length,
+                         join(ns, " "), join(ms, " "), target_text},
+                        {grid.name + ".png", grid.name + ".svg"}});
     }
+    // Each setting's own band: the ids, blocks, floors, x range ends and generations.
+    std::vector<std::size_t> alone;
+    PictureJob convergence{"convergence.gp", {}, {}};
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (standings[s].same_runs_as.empty()) {
+            alone.push_back(s);
+            convergence.files.push_back("convergence-" + id(s) + ".png");
+            convergence.files.push_back("convergence-" + id(s) + ".svg");
+        }
+    }
+    convergence.arguments = {
+        words(alone, id),
+        words(alone, block),
+        words(alone,
+              [&](std::size_t s) {
+                  return std::to_string(resolution_exponent(standings[s].known_minimum));
+              }),
+        words(alone, [&](std::size_t s) { return std::to_string(budgets[s]); }),
+        words(alone, generations),
+        target_text};
+    jobs.push_back(convergence);
     return jobs;
 }

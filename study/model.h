@@ -164,18 +164,19 @@ enum RunsColumn {
     kRunsBestY,
 };
 
+// In the order that IOHanalyzer's upload form preselects its columns.
 inline constexpr std::array<std::string_view, 6> kIohColumns = {
-    "evaluations", "raw_y", "run_id", "algorithm_id", "function_id", "dimension"};
+    "evaluations", "raw_y", "function_id", "algorithm_id", "dimension", "run_id"};
 enum IohColumn {
     kIohEvaluations,
     kIohRawY,
-    kIohRunId,
-    kIohAlgorithmId,
     kIohFunctionId,
+    kIohAlgorithmId,
     kIohDimension,
+    kIohRunId,
 };
 
-inline constexpr std::array<std::string_view, 20> kSummaryColumns = {"setting",
+inline constexpr std::array<std::string_view, 27> kSummaryColumns = {"setting",
                                                                      "objective",
                                                                      "program",
                                                                      "population",
@@ -186,7 +187,13 @@ inline constexpr std::array<std::string_view, 20> kSummaryColumns = {"setting",
                                                                      "target",
                                                                      "successes",
                                                                      "success_rate",
+                                                                     "success_rate_low",
+                                                                     "success_rate_high",
                                                                      "ert",
+                                                                     "ert_low",
+                                                                     "ert_high",
+                                                                     "comparison",
+                                                                     "comparison_p",
                                                                      "first_success_q1",
                                                                      "first_success_median",
                                                                      "first_success_q3",
@@ -194,7 +201,8 @@ inline constexpr std::array<std::string_view, 20> kSummaryColumns = {"setting",
                                                                      "final_q1",
                                                                      "final_median",
                                                                      "final_q3",
-                                                                     "final_max"};
+                                                                     "final_max",
+                                                                     "same_runs_as"};
 enum SummaryColumn {
     kSummarySetting,
     kSummaryObjective,
@@ -207,7 +215,13 @@ enum SummaryColumn {
     kSummaryTarget,
     kSummarySuccesses,
     kSummarySuccessRate,
+    kSummarySuccessRateLow,
+    kSummarySuccessRateHigh,
     kSummaryErt,
+    kSummaryErtLow,
+    kSummaryErtHigh,
+    kSummaryComparison,
+    kSummaryComparisonP,
     kSummaryFirstSuccessQ1,
     kSummaryFirstSuccessMedian,
     kSummaryFirstSuccessQ3,
@@ -216,6 +230,19 @@ enum SummaryColumn {
     kSummaryFinalMedian,
     kSummaryFinalQ3,
     kSummaryFinalMax,
+    kSummarySameRunsAs,
+};
+
+// conclusions.csv, the page's first table: the answer per setting, formatted for a reader.
+inline constexpr std::array<std::string_view, 5> kConclusionsColumns = {
+    "setting", "success rate [95% interval]", "ERT [95% interval]", "against the best",
+    "final median"};
+enum ConclusionsColumn {
+    kConclusionsSetting,
+    kConclusionsSuccess,
+    kConclusionsErt,
+    kConclusionsComparison,
+    kConclusionsFinalMedian,
 };
 
 // The header line of a CSV file, without the line end.
@@ -298,14 +325,56 @@ inline constexpr std::string_view kFrameEnd = "@done ";
 
 // ---- Pictures ---------------------------------------------------------------------------
 
-// Settings that differ only in N and M and span at least two of each: one success heat map.
+// What the choice of pictures takes from a setting's summary.
+struct SettingStanding {
+    double ert = 0;
+    double success_rate = 0;
+    double final_median = 0;
+    double known_minimum = 0;
+    std::string same_runs_as;  // drawn once, under that setting, when not empty
+};
+
+// Reads summary.csv and settings.csv of a study folder by their column names, in the grid's
+// order. False with error when a file, a column or a value is missing or malformed.
+bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
+                    std::string& error);
+
+// The log scales' floor, the smallest step of a best-so-far above the known minimum, as a power
+// of ten: the report prints six significant digits, so one unit of the minimum's sixth digit;
+// above a minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
+int resolution_exponent(double known_minimum);
+
+// At most this many settings share a picture; the rest are left out, and the picture says so.
+inline constexpr std::size_t kMostSettingsInAPicture = 10;
+
+// The settings of one objective and program that its pictures overlay: each set of identical
+// runs once, the best by ERT first (ties: higher success rate, lower median final), at most
+// kMostSettingsInAPicture.
+struct PictureGroup {
+    std::string name;                // oO-PROGRAM
+    std::vector<std::size_t> drawn;  // indices into the grid, best first
+    std::size_t left_out = 0;
+    long long smallest_step = 0;  // the least N + M among them, where the ECDF's axis starts
+};
+std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings);
+
+// The largest budget G (N + M) of the settings of each one's objective: one x range for all
+// pictures of an objective.
+std::vector<long long> objective_budgets(const std::vector<Setting>& settings);
+
+// Settings that differ only in N and M (and G, under a budget: success-oO-PROGRAM-bE) and
+// span at least two of each: one success heat map; a setting whose runs repeat another's is
+// left out. budget: the study's --budget, 0 without.
 struct SuccessGrid {
-    std::string name;  // success-oO-PROGRAM-gG
+    std::string name;  // success-oO-PROGRAM-gG or -bE
     std::vector<long long> populations;
     std::vector<long long> children;
     std::vector<std::size_t> settings;  // indices into the grid
 };
-std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings);
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget);
 
 // One gnuplot script's run: its arguments after the output folder and the files it draws.
 struct PictureJob {
@@ -314,5 +383,10 @@ struct PictureJob {
     std::vector<std::string> files;  // names inside pictures/
 };
 
+// The pictures of a summarised study: the overlays of each picture group (median, ecdf, final),
+// the heat maps, and each setting's convergence band (each set of identical runs once). The
+// data files come from the summariser: convergence.dat and ecdf.dat (a block per setting, in
+// grid order), final-oO-PROGRAM.dat, success-*.dat.
 std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
-                                         const std::string& target_text);
+                                         const std::vector<SettingStanding>& standings,
+                                         const std::string& target_text, long long budget);

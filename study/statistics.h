@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 // How one run did against the target.
@@ -45,3 +46,23 @@ std::vector<std::size_t> best_so_far_indices(const std::vector<double>& values);
 double expected_running_time(const std::vector<RunOutcome>& outcomes);
 
 SettingSummary summarise_setting(const std::vector<RunOutcome>& outcomes);
+
+struct Interval {
+    double low = 0;
+    double high = 0;
+};
+
+// The 95% Wilson score interval of a success rate of successes in runs (runs > 0).
+Interval wilson_interval(int successes, int runs);
+
+// A 64-bit hash of a text (FNV-1a, continuing from hash), the same on every platform: the
+// seed of a setting's resampling from its identity.
+unsigned long long seed_of(std::string_view text,
+                           unsigned long long hash = 14695981039346656037ull);
+
+// The 95% bootstrap percentile interval of the ERT: the runs resampled with replacement
+// kBootstrapResamples times from a generator seeded with seed; a resample without a success
+// has an infinite ERT, so the upper bound is inf when more than 2.5% of them have none. At most
+// 2^32 runs.
+constexpr int kBootstrapResamples = 1000;
+Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed);

@@ -21,6 +21,7 @@
 
 #include "hosts.h"
 #include "model.h"
+#include "page.h"
 #include "process.h"
 #include "slurm.h"
 #include "tool_paths.h"
@@ -92,6 +93,10 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
         if (!is_file(tools.gnuplot_scripts + "/convergence.gp")) {
             usage_error("the study's gnuplot scripts cannot be found in '" + tools.gnuplot_scripts +
                         "'");
+        }
+        if (!is_file(tools.shared_gnuplot_scripts + "/pictures.gp")) {
+            usage_error("the pictures' shared gnuplot script cannot be found in '" +
+                        tools.shared_gnuplot_scripts + "'");
         }
     }
 }
@@ -227,21 +232,6 @@ void clean_leftovers(const std::string& out) {
     }
 }
 
-// A word as the shell reads it back: plain when it can be, else in single quotes.
-std::string shell_quote(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789_./-+=:,@%") == std::string::npos;
-    if (plain) {
-        return word;
-    }
-    std::string quoted = "'";
-    for (char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 std::string utc_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -325,9 +315,9 @@ std::string repeat_text(const Study& study) {
            seed + " of " + setting_id(setting) + ":\ncd \"$(mktemp -d)\" && printf '%s\\n' " +
            std::to_string(setting.objective) + " " + std::to_string(setting.population) + " " +
            std::to_string(setting.children) + " " + std::to_string(setting.generations) +
-           " | LD_PRELOAD=" + shell_quote(study.tools.faketime_library) +
+           " | LD_PRELOAD=" + shell_words({study.tools.faketime_library}) +
            " FAKETIME_FMT=%s FAKETIME=" + seed + " " +
-           shell_quote(study.tools.programs.at(setting.program)) + "\n";
+           shell_words({study.tools.programs.at(setting.program)}) + "\n";
 }
 
 // The known minimum of each objective and program, from the landscape helpers, computed
@@ -517,6 +507,18 @@ std::vector<MissingRuns> still_missing(const Study& study,
     return missing;
 }
 
+// The pictures of the summarised study, chosen from its summary.
+std::vector<PictureJob> study_pictures(const Study& study) {
+    std::vector<SettingStanding> standings;
+    std::string error;
+    if (!read_standings(study.out, standings, error)) {
+        fail(error);
+    }
+    const StudyRequest& request = study.request;
+    return pictures_to_draw(study.settings, standings, request.option("target").text,
+                            request.given("budget") ? request.whole("budget") : 0);
+}
+
 // Whether a picture file ends as a complete PNG or SVG does.
 bool picture_is_whole(const std::string& path) {
     const std::string content = read_text(path);
@@ -542,8 +544,10 @@ void draw_pictures(const Study& study) {
     }
     std::vector<std::string> not_written;
     std::string gnuplot_error;
-    for (const PictureJob& job :
-         pictures_to_draw(study.settings, study.request.option("target").text)) {
+    // The scripts load the study's own style.gp, which loads every picture's pictures.gp.
+    ::setenv("GNUPLOT_LIB",
+             (study.tools.gnuplot_scripts + ":" + study.tools.shared_gnuplot_scripts).c_str(), 1);
+    for (const PictureJob& job : study_pictures(study)) {
         std::vector<std::string> arguments = {
             "gnuplot", "-c", study.tools.gnuplot_scripts + "/" + job.script, "../pictures"};
         arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
@@ -589,21 +593,22 @@ std::string folder_name(const std::string& out) {
     return error ? fs::path(out).filename().string() : canonical.filename().string();
 }
 
-// index.html: the whole study on one page, the SVG pictures (values under the mouse) first.
-void write_page(const Study& study) {
+// Beyond this many settings the page links each setting's own picture instead of showing it,
+// and links the whole summary and the settings instead of showing them as tables.
+constexpr std::size_t kMostSettingsShownWhole = 50;
+
+// index.html: the whole study on one page, the answer first.
+void write_page(const Study& study, const std::vector<std::string>& arguments) {
     const StudyRequest& request = study.request;
-    std::vector<std::string> page = {study.tools.page_writer,
-                                     "--out=" + study.out,
-                                     "--title",
-                                     "gaminimize study: " + folder_name(study.out),
-                                     "--fact",
-                                     "Command line=" + study.command_line,
-                                     "--fact",
-                                     "Started=" + study.started,
-                                     "--fact",
-                                     "Finished=" + described(study.out + "/study.txt", "finished"),
-                                     "--fact",
-                                     "Host=" + host_name()};
+    const bool many = study.settings.size() > kMostSettingsShownWhole;
+    std::vector<std::string> page = {study.tools.page_writer, "--out=" + study.out, "--title",
+                                     "gaminimize study: " + folder_name(study.out)};
+    for (const std::string& word : arguments) {
+        page.insert(page.end(), {"--command", word});
+    }
+    page.insert(page.end(), {"--fact", "Started=" + study.started, "--fact",
+                             "Finished=" + described(study.out + "/study.txt", "finished"),
+                             "--fact", "Host=" + host_name()});
     for (const std::string& program : request.option("program").words) {
         page.insert(page.end(),
                     {"--fact", "Program " + program + "=" + study.tools.programs.at(program)});
@@ -614,14 +619,32 @@ void write_page(const Study& study) {
          "Runs per setting=" + request.option("runs").text + ", seeds " +
              std::to_string(first_seed(request)) + " to " + std::to_string(last_seed(request)),
          "--fact",
-         "Success=best-so-far within " + request.option("target").text + " of the known minimum",
-         "--table", "Settings=settings.csv", "--table", "Summary=summary.csv"});
+         "Success=best-so-far within " + request.option("target").text +
+             " of the known minimum (rates with their 95% Wilson interval)",
+         "--fact",
+         "ERT=evaluations of all runs, each to its first success or its end, per success (95% "
+         "bootstrap interval over 1000 resamples of the runs)",
+         "--fact",
+         "Against the best=each setting against the one of lowest ERT of its objective and "
+         "program: two-sided Mann-Whitney U test on the runs' outcomes, Holm-corrected p; not "
+         "distinguishable where p >= 0.05",
+         "--compact-table",
+         "The answer: success, ERT and the comparison with the best=conclusions.csv"});
+    if (!many) {
+        page.insert(page.end(),
+                    {"--table", "Summary=summary.csv", "--table", "Settings=settings.csv"});
+    }
+    std::vector<std::string> own_pictures;  // each setting's, linked when there are many
     if (!request.given("no-pictures")) {
-        for (const PictureJob& job :
-             pictures_to_draw(study.settings, request.option("target").text)) {
+        for (const PictureJob& job : study_pictures(study)) {
             for (const std::string& file : job.files) {
                 if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
-                    page.insert(page.end(), {"--picture", "pictures/" + file});
+                    const bool own = job.script == "convergence.gp";
+                    if (own && many) {
+                        own_pictures.push_back("pictures/" + file);
+                    } else {
+                        page.insert(page.end(), {"--picture", "pictures/" + file});
+                    }
                 }
             }
         }
@@ -629,14 +652,17 @@ void write_page(const Study& study) {
     page.insert(page.end(),
                 {"--code", "Repeat one run by hand=" +
                                without_final_newlines(read_text(study.out + "/repeat.txt"))});
-    for (const char* file : {"runs.csv", "summary.csv", "summary.txt", "settings.csv",
-                             "iohanalyzer.csv", "repeat.txt", "study.txt", "joblog"}) {
+    for (const char* file : {"summary.csv", "conclusions.csv", "summary.txt", "settings.csv",
+                             "runs.csv", "iohanalyzer.csv", "repeat.txt", "study.txt", "joblog"}) {
         if (fs::exists(fs::path(study.out) / file)) {
             page.insert(page.end(), {"--link", file});
         }
     }
     if (!request.given("no-pictures")) {
         page.insert(page.end(), {"--link", "pictures"});
+    }
+    for (const std::string& picture : own_pictures) {
+        page.insert(page.end(), {"--link", picture});
     }
     if (run_process(page) != 0) {
         fail("the page index.html could not be written");
@@ -791,10 +817,7 @@ Study plan_study(int argc, char** argv) {
             study.memory_limit = available / study.slots_here;
         }
     }
-    study.command_line = shell_quote(argv[0]);
-    for (const std::string& argument : arguments) {
-        study.command_line += " " + shell_quote(argument);
-    }
+    study.command_line = shell_words(std::vector<std::string>(argv, argv + argc));
     study.out = absolute_path(study.request.option("out").text);
     claim_folder(study.request.option("out").text, study_conf_text(study.request));
     return study;
@@ -866,7 +889,7 @@ int main(int argc, char** argv) {
         draw_pictures(study);
     }
     write_or_fail(study.out + "/study.txt", study_description(study, utc_now()));
-    write_page(study);
+    write_page(study, std::vector<std::string>(argv, argv + argc));
     fs::remove_all(study.work);
     return 0;
 }

@@ -1,11 +1,13 @@
-# The success rate over the N x M grid of one objective, program and G, as a heat map.
-# Arguments: output folder, the picture's name, objective, program, G, the N values and the M
-# values (blank-separated), the target; reads NAME.dat (N index, M index, rate) here.
+# The success rate over the N x M grid of one objective, program and G (or budget), as a heat
+# map. Arguments: output folder, the picture's name, objective, program, "G = 40" or "a budget
+# of E", the N values and the M values (blank-separated), the target; reads NAME.dat (N index,
+# M index, rate) here.
+load "style.gp"
 folder = ARG1
 name = ARG2
 n_values = ARG6
 m_values = ARG7
-set title sprintf("success rate: objective %s, %s, G = %s, target %s", ARG3, ARG4, ARG5, ARG8) noenhanced
+set title sprintf("success rate: objective %s, %s, %s, target %s", ARG3, ARG4, ARG5, ARG8)
 set xlabel "population N"
 set ylabel "children M"
 set xtics () scale 0
@@ -18,12 +20,9 @@ set cbrange [0:1]
 set cblabel "success rate"
 set palette defined (0 "#f7fbff", 1 "#4292c6")
 unset key
+unset grid
 do for [kind in "png svg"] {
-    if (kind eq "png") {
-        set terminal pngcairo size 700, 500
-    } else {
-        set terminal svg mouse standalone size 700, 500
-    }
+    eval terminal(kind, 700, 500)
     set output folder . "/" . name . "." . kind
     # One filled rectangle per cell: an image would be smoothed between cells when scaled.
     plot name . ".dat" using 1:2:(0.5):(0.5):3 with boxxyerror fs solid 1 noborder lc palette, \

@@ -1,5 +1,6 @@
-// Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv and the
-// table, and on request into the data files that the study's gnuplot scripts draw.
+// Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv,
+// conclusions.csv and the table, and on request into the data files that the study's gnuplot
+// scripts draw.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,9 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "compare.h"
 #include "model.h"
 #include "report.h"
 #include "statistics.h"
@@ -35,6 +38,7 @@ struct Study {
     long long runs = 0;
     long long first_seed = 0;
     double target = 0;
+    long long budget = 0;  // evaluations per run under --budget, else 0
     std::vector<SettingFacts> settings;
 };
 
@@ -42,6 +46,16 @@ struct Study {
 struct SettingResults {
     std::vector<RunOutcome> outcomes;
     std::vector<std::vector<double>> distances;  // [generation][run]
+    unsigned long long reports_hash = 0;         // of every report, in seed order
+};
+
+// What the summary says of a setting beyond its own runs' statistics.
+struct Conclusion {
+    SettingSummary summary;
+    Interval success;
+    Interval ert;
+    Comparison comparison;
+    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -77,6 +91,7 @@ Study read_study(const std::string& folder) {
     study.runs = request.whole("runs");
     study.first_seed = first_seed(request);
     study.target = request.option("target").number;
+    study.budget = request.given("budget") ? request.whole("budget") : 0;
     std::vector<SettingRow> rows;
     if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
         fail(error);
@@ -145,8 +160,8 @@ void append_line(std::string& text, const std::array<std::string, count>& fields
     text += '\n';
 }
 
-// Derived values with ten significant digits: enough for the six-digit inputs and free of
-// binary noise; NA for an empty set, inf for an ERT without success.
+// Every digit of a derived value (the shortest text that reads back as the same double); NA for
+// an empty set, inf for an ERT without success.
 std::string format_value(double value) {
     if (std::isnan(value)) {
         return "NA";
@@ -155,8 +170,58 @@ std::string format_value(double value) {
         return "inf";
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Four significant digits for a reader, in plain decimals below 1e15.
+std::string format_short(double value) {
+    if (std::isnan(value)) {
+        return "NA";
+    }
+    if (std::isinf(value)) {
+        return "inf";
+    }
+    char text[40];
+    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 3);
+        std::snprintf(text, sizeof text, "%.0f", std::round(value / unit) * unit);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g", value);
+    }
     return text;
+}
+
+// A fitness as the report prints it (six significant digits): four would hide every difference
+// near a minimum such as -45.1046.
+std::string format_fitness(double value) {
+    if (std::isnan(value)) {
+        return "NA";
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string format_percent(double rate) {
+    return format_short(rate * 100) + "%";
+}
+
+// A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
+// (find_same_runs compares the reports themselves).
+unsigned long long hash_report(const std::string& report, unsigned long long hash) {
+    hash = (hash ^ report.size()) * 0x9E3779B97F4A7C15ull;
+    std::size_t at = 0;
+    for (; at + 8 <= report.size(); at += 8) {
+        unsigned long long word = 0;
+        std::memcpy(&word, report.data() + at, 8);
+        hash = (hash ^ word) * 0x100000001B3ull;
+        hash ^= hash >> 29;
+    }
+    for (; at < report.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(report[at])) * 0x100000001B3ull;
+    }
+    return hash;
 }
 
 // Reads every run of a setting, writes its rows and collects what the summary needs.
@@ -182,6 +247,7 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
         const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
         const std::string report = read_or_fail(path);
+        results.reports_hash = hash_report(report, results.reports_hash);
         const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, setting.generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
@@ -231,9 +297,82 @@ SettingResults read_setting(const Study& study, const SettingFacts& setting, Out
     return results;
 }
 
+// Whether the two settings' reports are byte for byte the same, seed by seed.
+bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
+    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
+        const std::string run = "/" + std::to_string(seed);
+        if (read_or_fail(study.folder + "/runs/" + a.id + run) !=
+            read_or_fail(study.folder + "/runs/" + b.id + run)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Per setting: the first earlier setting whose runs are byte-identical, or -1. The hashes
+// find the candidates; the reports themselves decide.
+std::vector<int> find_same_runs(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<int> same(study.settings.size(), -1);
+    std::map<unsigned long long, std::vector<std::size_t>> by_hash;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        for (std::size_t earlier : by_hash[results[s].reports_hash]) {
+            if (same[earlier] < 0 &&
+                same_reports(study, study.settings[earlier], study.settings[s])) {
+                same[s] = static_cast<int>(earlier);
+                break;
+            }
+        }
+        by_hash[results[s].reports_hash].push_back(s);
+    }
+    return same;
+}
+
+// The settings of each objective and program, in the study's order.
+std::vector<std::vector<std::size_t>> groups_of(const Study& study) {
+    std::map<std::pair<int, std::string>, std::size_t> index;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const auto key = std::make_pair(study.settings[s].objective, study.settings[s].program);
+        if (index.count(key) == 0) {
+            index[key] = groups.size();
+            groups.emplace_back();
+        }
+        groups[index[key]].push_back(s);
+    }
+    return groups;
+}
+
+std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<Conclusion> conclusions(study.settings.size());
+    const std::vector<int> same = find_same_runs(study, results);
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        Conclusion& conclusion = conclusions[s];
+        conclusion.summary = summarise_setting(results[s].outcomes);
+        conclusion.success = wilson_interval(conclusion.summary.successes, conclusion.summary.runs);
+        conclusion.ert = ert_bootstrap_interval(results[s].outcomes, seed_of(study.settings[s].id));
+        if (same[s] >= 0) {
+            conclusion.same_runs_as = study.settings[same[s]].id;
+        }
+    }
+    for (const std::vector<std::size_t>& group : groups_of(study)) {
+        std::vector<std::vector<RunOutcome>> outcomes;
+        std::vector<SettingSummary> summaries;
+        for (std::size_t s : group) {
+            outcomes.push_back(results[s].outcomes);
+            summaries.push_back(conclusions[s].summary);
+        }
+        const std::vector<Comparison> comparisons = compare_with_best(outcomes, summaries);
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            conclusions[group[k]].comparison = comparisons[k];
+        }
+    }
+    return conclusions;
+}
+
 // The fields of a setting's line of summary.csv, by column.
-std::vector<std::string> summary_fields(const SettingFacts& setting, const SettingSummary& summary,
+std::vector<std::string> summary_fields(const SettingFacts& setting, const Conclusion& conclusion,
                                         double target) {
+    const SettingSummary& summary = conclusion.summary;
     std::vector<std::string> fields(kSummaryColumns.size());
     fields[kSummarySetting] = setting.id;
     fields[kSummaryObjective] = std::to_string(setting.objective);
@@ -246,7 +385,13 @@ std::vector<std::string> summary_fields(const SettingFacts& setting, const Setti
     fields[kSummaryTarget] = format_value(target);
     fields[kSummarySuccesses] = std::to_string(summary.successes);
     fields[kSummarySuccessRate] = format_value(summary.success_rate);
+    fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
+    fields[kSummarySuccessRateHigh] = format_value(conclusion.success.high);
     fields[kSummaryErt] = format_value(summary.ert);
+    fields[kSummaryErtLow] = format_value(conclusion.ert.low);
+    fields[kSummaryErtHigh] = format_value(conclusion.ert.high);
+    fields[kSummaryComparison] = conclusion.comparison.verdict;
+    fields[kSummaryComparisonP] = format_value(conclusion.comparison.p_value);
     fields[kSummaryFirstSuccessQ1] = format_value(summary.first_success_q1);
     fields[kSummaryFirstSuccessMedian] = format_value(summary.first_success_median);
     fields[kSummaryFirstSuccessQ3] = format_value(summary.first_success_q3);
@@ -255,34 +400,70 @@ std::vector<std::string> summary_fields(const SettingFacts& setting, const Setti
     fields[kSummaryFinalMedian] = format_value(summary.final_median);
     fields[kSummaryFinalQ3] = format_value(summary.final_q3);
     fields[kSummaryFinalMax] = format_value(summary.final_max);
+    fields[kSummarySameRunsAs] = conclusion.same_runs_as;
     return fields;
 }
 
-// The plain-text table: the setting, then runs, success, ERT, first-success generation and
-// final best-so-far quartiles, each column as wide as its widest entry.
-std::string format_table(const std::vector<std::vector<std::string>>& rows, double target) {
-    const std::vector<std::string> header = {"setting", "runs",    "success", "ERT",
-                                             "1st q1",  "1st med", "1st q3",  "final min",
-                                             "q1",      "median",  "q3",      "max"};
-    std::vector<std::vector<std::string>> table = {header};
-    for (const auto& fields : rows) {
-        char rate[32];
-        std::snprintf(rate, sizeof rate, "%.1f%%", std::stod(fields[kSummarySuccessRate]) * 100);
-        table.push_back({fields[kSummarySetting], fields[kSummaryRuns], rate, fields[kSummaryErt],
-                         fields[kSummaryFirstSuccessQ1], fields[kSummaryFirstSuccessMedian],
-                         fields[kSummaryFirstSuccessQ3], fields[kSummaryFinalMin],
-                         fields[kSummaryFinalQ1], fields[kSummaryFinalMedian],
-                         fields[kSummaryFinalQ3], fields[kSummaryFinalMax]});
+std::string interval_text(const Interval& interval, bool percent) {
+    return "[" + (percent ? format_short(interval.low * 100) : format_short(interval.low)) + ", " +
+           (percent ? format_short(interval.high * 100) : format_short(interval.high)) + "]";
+}
+
+std::string comparison_text(const Comparison& comparison) {
+    return std::isnan(comparison.p_value)
+               ? comparison.verdict
+               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
+}
+
+// The page's first table, narrow enough for a phone: the answer per setting.
+std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& conclusions) {
+    std::string csv = csv_header(kConclusionsColumns) + "\n";
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const Conclusion& c = conclusions[s];
+        std::vector<std::string> fields(kConclusionsColumns.size());
+        fields[kConclusionsSetting] = study.settings[s].id;
+        // The intervals hold a comma, so their cells are quoted.
+        fields[kConclusionsSuccess] = "\"" + format_percent(c.summary.success_rate) + " " +
+                                      interval_text(c.success, true) + "\"";
+        fields[kConclusionsErt] =
+            "\"" + format_short(c.summary.ert) + " " + interval_text(c.ert, false) + "\"";
+        fields[kConclusionsComparison] = comparison_text(c.comparison);
+        fields[kConclusionsFinalMedian] = format_fitness(c.summary.final_median);
+        csv += csv_line(fields);
     }
-    std::vector<std::size_t> widths(header.size(), 0);
+    return csv;
+}
+
+// The plain-text table, each column as wide as its widest entry.
+std::string format_table(const Study& study, const std::vector<Conclusion>& conclusions) {
+    std::vector<std::vector<std::string>> table = {
+        {"setting", "runs", "success", "95% interval", "ERT", "95% interval", "against the best",
+         "1st q1", "1st med", "1st q3", "final min", "q1", "median", "q3", "max", "same runs as"}};
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        const Conclusion& c = conclusions[s];
+        const SettingSummary& summary = c.summary;
+        table.push_back({study.settings[s].id, std::to_string(summary.runs),
+                         format_percent(summary.success_rate), interval_text(c.success, true),
+                         format_short(summary.ert), interval_text(c.ert, false),
+                         comparison_text(c.comparison), format_short(summary.first_success_q1),
+                         format_short(summary.first_success_median),
+                         format_short(summary.first_success_q3), format_fitness(summary.final_min),
+                         format_fitness(summary.final_q1), format_fitness(summary.final_median),
+                         format_fitness(summary.final_q3), format_fitness(summary.final_max),
+                         c.same_runs_as.empty() ? "-" : c.same_runs_as});
+    }
+    std::vector<std::size_t> widths(table[0].size(), 0);
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             widths[c] = std::max(widths[c], row[c].size());
         }
     }
-    std::string text = "Success: best-so-far within " + format_value(target) +
-                       " of the known minimum; ERT in evaluations; 1st: generation of first "
-                       "success; final: best-so-far after the last generation.\n";
+    std::string text =
+        "Success: best-so-far within " + format_value(study.target) +
+        " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
+        "interval); against the best of its objective and program by a rank-sum test, "
+        "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
+        "generation, six digits as the report prints it.\n";
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::string padding(widths[c] - row[c].size(), ' ');
@@ -300,18 +481,37 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// What the choice of pictures needs of each setting, from the summary just made.
+std::vector<SettingStanding> standings_of(const Study& study,
+                                          const std::vector<Conclusion>& conclusions) {
+    std::vector<SettingStanding> standings;
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        standings.push_back({conclusions[s].summary.ert, conclusions[s].summary.success_rate,
+                             conclusions[s].summary.final_median, study.settings[s].known,
+                             conclusions[s].same_runs_as});
+    }
+    return standings;
+}
+
 // convergence.dat and ecdf.dat: one block per setting, two empty lines apart (gnuplot's
-// index); final.dat: one line per setting, above the known minimum; one file per N x M success
-// grid.
+// index), the ECDF drawn on to its objective's common x range; per picture group of the model,
+// final-NAME.dat (row, the five quantiles above the known minimum, id), best first; one file per
+// N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
-                     const std::vector<SettingSummary>& summaries) {
+                     const std::vector<Conclusion>& conclusions) {
+    std::vector<Setting> grid;
+    for (const SettingFacts& setting : study.settings) {
+        grid.push_back({setting.objective, setting.program, setting.population, setting.children,
+                        setting.generations});
+    }
+    const std::vector<long long> budgets = objective_budgets(grid);
     std::string convergence;
     std::string ecdf;
-    std::string finals;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         const SettingFacts& setting = study.settings[s];
         const long long per_generation = setting.population + setting.children;
+        std::string fraction;
         for (int g = 0; g < setting.generations; ++g) {
             std::vector<double> sorted = results[s].distances[g];
             std::sort(sorted.begin(), sorted.end());
@@ -325,31 +525,33 @@ void write_plot_data(const std::string& folder, const Study& study,
                 convergence += " " + format_value(quantile(sorted, p));
             }
             convergence += "\n";
-            ecdf += evaluations + " " +
-                    format_value(static_cast<double>(reached) / results[s].outcomes.size()) + "\n";
+            fraction = format_value(static_cast<double>(reached) / results[s].outcomes.size());
+            ecdf += evaluations + " " + fraction + "\n";
         }
+        // The fraction stays once the runs end.
+        ecdf += std::to_string(budgets[s]) + " " + fraction + "\n\n\n";
         convergence += "\n\n";
-        ecdf += "\n\n";
-        // The final best-so-far above the known minimum, as the convergence band ends.
-        std::vector<double> last = results[s].distances[setting.generations - 1];
-        std::sort(last.begin(), last.end());
-        finals += std::to_string(s);
-        for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-            finals += " " + format_value(quantile(last, p));
-        }
-        finals += " " + setting.id + "\n";
     }
     write_text_file(folder + "/convergence.dat", convergence);
     write_text_file(folder + "/ecdf.dat", ecdf);
-    write_text_file(folder + "/final.dat", finals);
 
-    // One success grid per objective, program and G, as the model names them.
-    std::vector<Setting> grid;
-    for (const SettingFacts& setting : study.settings) {
-        grid.push_back({setting.objective, setting.program, setting.population, setting.children,
-                        setting.generations});
+    const std::vector<SettingStanding> standings = standings_of(study, conclusions);
+    for (const PictureGroup& group : picture_groups(grid, standings)) {
+        std::string finals;
+        for (std::size_t row = 0; row < group.drawn.size(); ++row) {
+            const std::size_t s = group.drawn[row];
+            std::vector<double> last = results[s].distances.back();
+            std::sort(last.begin(), last.end());
+            finals += std::to_string(row);
+            for (double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                finals += " " + format_value(quantile(last, p));
+            }
+            finals += " " + study.settings[s].id + "\n";
+        }
+        write_text_file(folder + "/final-" + group.name + ".dat", finals);
     }
-    for (const SuccessGrid& success : success_grids(grid)) {
+
+    for (const SuccessGrid& success : success_grids(grid, standings, study.budget)) {
         std::string cells;
         for (std::size_t i = 0; i < success.populations.size(); ++i) {
             for (std::size_t j = 0; j < success.children.size(); ++j) {
@@ -357,7 +559,7 @@ void write_plot_data(const std::string& folder, const Study& study,
                     if (grid[s].population == success.populations[i] &&
                         grid[s].children == success.children[j]) {
                         cells += std::to_string(i) + " " + std::to_string(j) + " " +
-                                 format_value(summaries[s].success_rate) + "\n";
+                                 format_value(conclusions[s].summary.success_rate) + "\n";
                     }
                 }
             }
@@ -371,9 +573,9 @@ void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER]\n"
               << "\n"
               << "Reads the reports under STUDY_FOLDER/runs/ of the study that study.conf and\n"
-              << "settings.csv describe, writes runs.csv, iohanalyzer.csv, summary.csv and\n"
-              << "summary.txt there and prints the table. With --plot-data it also writes the\n"
-              << "data files of the pictures into FOLDER.\n"
+              << "settings.csv describe, writes runs.csv, iohanalyzer.csv, summary.csv,\n"
+              << "conclusions.csv and summary.txt there and prints the table. With --plot-data\n"
+              << "it also writes the data files of the pictures into FOLDER.\n"
               << "\n"
               << "Example: gaminimize-study-summarise study-a" << std::endl;
 }
@@ -408,25 +610,22 @@ int main(int argc, char** argv) {
     runs_csv.buffer = csv_header(kRunsColumns) + "\n";
     ioh_csv.buffer = csv_header(kIohColumns) + "\n";
     std::vector<SettingResults> results;
-    std::vector<SettingSummary> summaries;
-    std::vector<std::vector<std::string>> rows;
-    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
     for (const SettingFacts& setting : study.settings) {
         results.push_back(read_setting(study, setting, runs_csv, ioh_csv));
-        summaries.push_back(summarise_setting(results.back().outcomes));
-        rows.push_back(summary_fields(setting, summaries.back(), study.target));
-        for (std::size_t c = 0; c < rows.back().size(); ++c) {
-            summary_csv += (c ? "," : "") + rows.back()[c];
-        }
-        summary_csv += "\n";
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
+    const std::vector<Conclusion> conclusions = conclude(study, results);
+    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
+    for (std::size_t s = 0; s < study.settings.size(); ++s) {
+        summary_csv += csv_line(summary_fields(study.settings[s], conclusions[s], study.target));
+    }
     write_text_file(study.folder + "/summary.csv", summary_csv);
-    const std::string table = format_table(rows, study.target);
+    write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));
+    const std::string table = format_table(study, conclusions);
     write_text_file(study.folder + "/summary.txt", table);
     if (!plot_data.empty()) {
-        write_plot_data(plot_data, study, results, summaries);
+        write_plot_data(plot_data, study, results, conclusions);
     }
     std::cout << table << std::flush;
     return 0;

@@ -12,6 +12,7 @@ struct ToolPaths {
     std::string page_writer;
     std::string faketime_library;
     std::string gnuplot_scripts;                    // the folder of the study's .gp files
+    std::string shared_gnuplot_scripts;             // the folder of report/pictures.gp
     std::map<std::string, std::string> programs;    // by program name
     std::map<std::string, std::string> landscapes;  // each program's landscape helper
     // Sanitizer builds of the programs reserve terabytes of address space, so their runs

@@ -19,7 +19,8 @@ Checks the page PAGE (an index.html) in headless Chromium; prints each fault on 
   --table-rows N      the data rows of the next table, in page order; give it once per
                       table (none given: the page must have no table)
   --pictures N        the number of pictures the page must show (default: any)
-  --svg-mouse         every SVG picture must show gnuplot's coordinates under the mouse
+  --svg-mouse         every SVG picture, opened alone as its link does, must show gnuplot's
+                      coordinates under the mouse
   --text TEXT         TEXT must appear in the page's visible text (may repeat)
   --chromium PATH     the browser (default: chromium on the PATH)
 
@@ -172,9 +173,10 @@ async function checkDocument(page, faults) {
 
 async function checkPictures(page, options, faults) {
   const pictures = await page.evaluate(() =>
-    Array.from(document.querySelectorAll("img, object"), (element) => ({
+    Array.from(document.querySelectorAll("img, object, embed, iframe"), (element) => ({
       kind: element.localName,
-      source: element.localName === "img" ? element.getAttribute("src") : element.getAttribute("data"),
+      source: element.getAttribute("src") || element.getAttribute("data"),
+      url: element.src || element.data || "",
       naturalWidth: element.localName === "img" ? element.naturalWidth : 0,
       width: element.getBoundingClientRect().width,
       height: element.getBoundingClientRect().height,
@@ -183,69 +185,65 @@ async function checkPictures(page, options, faults) {
     faults.push(`${pictures.length} pictures, expected ${options.pictures}`);
   }
   for (const picture of pictures) {
-    if (picture.kind === "img" && picture.naturalWidth === 0) {
+    if (picture.kind !== "img") {
+      faults.push(`picture ${picture.source} is an <${picture.kind}>, where its scripts would run`);
+    } else if (picture.naturalWidth === 0) {
       faults.push(`picture ${picture.source} did not load`);
     }
     if (picture.width === 0 || picture.height === 0) {
       faults.push(`picture ${picture.source} shows as ${picture.width} x ${picture.height}`);
     }
-  }
-  // Chromium gives an <object> a child frame but no handle to it, so match them by URL.
-  const objects = await page.locator("object").all();
-  const frames = page.mainFrame().childFrames();
-  for (const object of objects) {
-    const url = await object.evaluate((element) => element.data);
-    const at = frames.findIndex((frame) => frame.url() === url);
-    await checkSvg(page, object, at < 0 ? null : frames.splice(at, 1)[0], options, faults);
+    if (options.svgMouse && /\.svg$/i.test(picture.source)) {
+      await checkSvgAlone(page, picture, faults);
+    }
   }
   return pictures.length;
 }
 
-// An embedded SVG must have its own loaded document; gnuplot's mouse script there shows the
-// plot coordinates under the pointer after a click.
-async function checkSvg(page, object, frame, options, faults) {
-  const source = await object.getAttribute("data");
-  if (!frame) {
-    faults.push(`SVG ${source}: no document loaded`);
-    return;
+// An SVG picture opened alone, as its link does: gnuplot's mouse script there shows the plot
+// coordinates under the pointer after a click.
+async function checkSvgAlone(page, picture, faults) {
+  const svgPage = await page.context().newPage();
+  try {
+    await svgPage.goto(picture.url, { waitUntil: "load" });
+    const svg = await svgPage.evaluate(() => {
+      const root = document.documentElement;
+      const box = root.getBoundingClientRect();
+      return {
+        isSvg: root.localName === "svg", width: box.width, height: box.height,
+        mouseScript: !!root.gnuplot && !!document.getElementById("coord_text"),
+      };
+    });
+    if (!svg.isSvg || svg.width === 0 || svg.height === 0) {
+      faults.push(`SVG ${picture.source}: document ${svg.isSvg ? "" : "not SVG, "}${svg.width} x ${svg.height}`);
+      return;
+    }
+    if (!svg.mouseScript) {
+      faults.push(`SVG ${picture.source}: gnuplot's mouse script did not start`);
+      return;
+    }
+    const x = svg.width * 0.5, y = svg.height * 0.5;
+    await svgPage.mouse.click(x, y);
+    await svgPage.mouse.move(x + 9, y + 6);
+    const readOut = await svgPage.evaluate(() => {
+      const text = document.getElementById("coord_text");
+      return { visible: text.getAttribute("visibility") !== "hidden", text: text.textContent };
+    });
+    if (!readOut.visible || !/-?\d/.test(readOut.text)) {
+      faults.push(`SVG ${picture.source}: no coordinates under the mouse (shows "${readOut.text}")`);
+    }
+  } finally {
+    await svgPage.close();
   }
-  const svg = await frame.evaluate(() => {
-    const root = document.documentElement;
-    const box = root.getBoundingClientRect();
-    return {
-      isSvg: root.localName === "svg", width: box.width, height: box.height,
-      mouseScript: !!root.gnuplot && !!document.getElementById("coord_text"),
-    };
-  });
-  if (!svg.isSvg || svg.width === 0 || svg.height === 0) {
-    faults.push(`SVG ${source}: document ${svg.isSvg ? "" : "not SVG, "}${svg.width} x ${svg.height}`);
-    return;
-  }
-  if (!options.svgMouse) return;
-  if (!svg.mouseScript) {
-    faults.push(`SVG ${source}: gnuplot's mouse script did not start`);
-    return;
-  }
-  await object.scrollIntoViewIfNeeded();
-  const box = await object.boundingBox();
-  const x = box.x + box.width * 0.5, y = box.y + box.height * 0.5;
-  await page.mouse.click(x, y);
-  await page.mouse.move(x + 9, y + 6);
-  const readOut = await frame.evaluate(() => {
-    const text = document.getElementById("coord_text");
-    return { visible: text.getAttribute("visibility") !== "hidden", text: text.textContent };
-  });
-  if (!readOut.visible || !/-?\d/.test(readOut.text)) {
-    faults.push(`SVG ${source}: no coordinates under the mouse (shows "${readOut.text}")`);
-  }
-  await page.mouse.click(x + 9, y + 6);  // hides the read-out again
 }
 
+// The number a cell begins with, as the page's own script sorts it.
 function sortKey(text, numeric) {
   text = text.trim();
   if (!numeric) return text;
-  if (/^[+-]?inf(inity)?$/i.test(text)) return text.startsWith("-") ? -Infinity : Infinity;
-  return text === "" ? NaN : Number(text);
+  if (/^[+-]?inf(inity)?(?![0-9a-z.])/i.test(text)) return text.startsWith("-") ? -Infinity : Infinity;
+  const number = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?/.exec(text);
+  return number ? Number(number[0]) : NaN;
 }
 
 // Why the column is not in the given order (1 ascending, -1 descending), or "".
@@ -307,19 +305,27 @@ async function checkTables(page, options, faults) {
 }
 
 async function checkTexts(page, texts, faults) {
-  const shown = await page.evaluate(() => document.body.innerText);
+  const shown = await page.evaluate(() =>
+    document.body ? document.body.innerText : document.documentElement.textContent);
   for (const text of texts) {
     if (!shown.includes(text)) faults.push(`the page does not show the text ${JSON.stringify(text)}`);
   }
 }
 
-// At a phone's width nothing may stick out sideways: wide tables scroll in their own box.
+// At a phone's width nothing may stick out sideways: wide tables scroll in their own box, and
+// a compact table fits without scrolling.
 async function checkFitsWidth(page, faults) {
   const overflow = await page.evaluate(() => {
     const width = document.documentElement.clientWidth;
     const wide = Array.from(document.querySelectorAll("main img, main object, main .scroll, main pre"))
       .filter((element) => element.getBoundingClientRect().right > width + 0.5)
       .map((element) => element.localName);
+    for (const table of document.querySelectorAll("main table.compact")) {
+      const box = table.parentElement;
+      if (box.scrollWidth > box.clientWidth || table.getBoundingClientRect().right > width + 0.5) {
+        wide.push(`compact table (${Math.round(table.getBoundingClientRect().width)}px wide)`);
+      }
+    }
     return { width, scrollWidth: document.documentElement.scrollWidth, wide };
   });
   if (overflow.width !== PHONE.width) {
@@ -331,8 +337,7 @@ async function checkFitsWidth(page, faults) {
   for (const element of overflow.wide) faults.push(`at ${overflow.width}px a ${element} sticks out`);
 }
 
-// Chromium does not paint embedded documents far outside the viewport, so a full-page
-// screenshot would show the SVGs below the fold as blank boxes: grow the viewport instead.
+// A full-page screenshot may leave pictures below the fold unpainted: grow the viewport.
 async function screenshotWhole(page, file) {
   const viewport = page.viewportSize();
   const height = await page.evaluate(() => document.documentElement.scrollHeight);

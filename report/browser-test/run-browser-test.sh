@@ -37,11 +37,20 @@ setting,runs,success rate,ERT,first success median,final best median
 3,30,0.9,"2500",4,-0.5
 CSV
 printf 'setting,seed,generation,best\n1,1,1,0.5\n' > "$study/runs.csv"
+# The page's compact first table: intervals in the cells, long names that must wrap at 390 px.
+cat > "$study/conclusions.csv" <<'CSV'
+setting,success rate [95% interval],ERT [95% interval],against the best,final median
+o0-gaminimize_asym-n200-m100-g40,"96% [90.16, 98.43]","2684 [2491, 2901]",worse (p 0.03496),-45.1046
+o0-gaminimize_asym-n50-m100-g40,"100% [88.65, 100]","2503 [2311, 2722]",best,-45.1046
+o0-gaminimize_asym-n100-m50-g40,"13% [7.757, 20.98]","74370 [48250, 141300]",not distinguishable (p 0.3123),-45.0988
+o2-gaminimize_asym-n2000-m1000-g400,"0% [0, 11.35]","inf [inf, inf]",worse (p 4.414e-29),-19.5298
+CSV
 
 hostile='gaminimize-study --out "a b" <script>alert(1)</script> & <img src=x onerror=alert(2)>'
 "$page_command" --out "$study" --title "Study <a> & 'b'" \
-  --fact "Command line=$hostile" --fact "Made=2026-12-21 00:00:00 UTC" \
-  --fact "Programs=gaminimize, gaminimize_asym" \
+  --command gaminimize-study --command --population --command 50,100,200 --command --out \
+  --command "a b" --fact "Command=$hostile" --fact "Made=2026-12-21 00:00:00 UTC" \
+  --fact "Programs=gaminimize, gaminimize_asym" --compact-table "Answer=conclusions.csv" \
   --table "Settings=settings.csv" --table="Summary=summary.csv" \
   --picture convergence.svg --picture ecdf.svg --picture "success heat map.png" \
   --picture final-best.png \
@@ -57,8 +66,40 @@ hostile='gaminimize-study --out "a b" <script>alert(1)</script> & <img src=x one
 
 status=0
 node "$here/check-page.js" "$study/index.html" --screenshots "$work/screenshots" --name study \
-  --table-rows 4 --table-rows 4 --pictures 4 --svg-mouse \
-  --text "$hostile" --text "Study <a> & 'b'" || status=1
+  --table-rows 4 --table-rows 4 --table-rows 4 --pictures 4 --svg-mouse \
+  --text "$hostile" --text "Study <a> & 'b'" \
+  --text "gaminimize-study --population 50,100,200 --out 'a b'" || status=1
+
+# A crafted SVG whose own markup and script ask for a file outside the page's folder: shown
+# as an image it runs nothing and fetches nothing. Opened alone, it does fetch, which shows
+# that the checker would see the request.
+crafted="$work/crafted"
+rm -rf "$crafted"
+mkdir -p "$crafted/page"
+cp "$study/success heat map.png" "$crafted/outside-secret.png"
+cat > "$crafted/page/crafted.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="300" height="120">
+<rect width="300" height="120" fill="#dde"/>
+<image href="../outside-secret.png" x="0" y="0" width="20" height="20"/>
+<script><![CDATA[
+var image = document.createElementNS("http://www.w3.org/2000/svg", "image");
+image.setAttribute("href", "../outside-secret.png?by-script");
+image.setAttribute("width", "20");
+image.setAttribute("height", "20");
+document.documentElement.appendChild(image);
+]]></script>
+</svg>
+SVG
+"$page_command" --out "$crafted/page" --title "A crafted picture" --picture crafted.svg
+node "$here/check-page.js" "$crafted/page/index.html" --screenshots "$work/screenshots" \
+  --name crafted --pictures 1 || status=1
+node "$here/check-page.js" "$crafted/page/crafted.svg" --screenshots "$work/broken-screenshots" \
+  --name crafted-alone >"$work/crafted-alone.log" 2>&1 || true
+if ! grep -qF "outside-secret.png?by-script" "$work/crafted-alone.log"; then
+  echo "the crafted SVG opened alone made no request outside its folder; the check above proves nothing" >&2
+  cat "$work/crafted-alone.log" >&2
+  status=1
+fi
 node "$here/check-page.js" "$run/index.html" --screenshots "$work/screenshots" --name run \
   --pictures 3 --text "Best fitness" || status=1
 
@@ -69,7 +110,7 @@ sed -i -e 's/return direction \* (/return (/' \
   -e 's|</main>|<img src="https://example.invalid/x.png" alt="x"><img src="gone.png" alt="y"></main>|' \
   -e 's|</body>|<script>missingFunction()</script></body>|' "$broken/index.html"
 if node "$here/check-page.js" "$broken/index.html" --screenshots "$work/broken-screenshots" \
-     --name broken --table-rows 4 --table-rows 4 --pictures 6 > "$work/broken.log"; then
+     --name broken --table-rows 4 --table-rows 4 --table-rows 4 --pictures 6 > "$work/broken.log"; then
   echo "check-page.js passed a broken page" >&2
   status=1
 fi
@@ -77,7 +118,7 @@ for fault in "a request outside the page's folder: https://example.invalid/x.png
              "gone.png failed: net::ERR_FILE_NOT_FOUND" "picture gone.png did not load" \
              "script error: missingFunction is not defined" \
              "scripts other than the page's one inline script: 2" \
-             'table 2: "ERT" descending: "300" before "2500"'; do
+             'table 3: "ERT" descending: "300" before "2500"'; do
   if ! grep -qF -- "$fault" "$work/broken.log"; then
     echo "check-page.js missed a fault of the broken page: $fault" >&2
     status=1

@@ -124,11 +124,42 @@ TEST_F(StudyTest, RecordedRunsEqualTheProgramsOwnReports) {
         EXPECT_EQ(best_column[fields[0] + "/42"], printed_best) << fields[0];
     }
 
+    // Objectives 0 and 1 are the same function in both programs: their runs are named as the
+    // same as gaminimize's, and objective 2's are not.
+    for (const std::string& line : split_lines(read_file(study + "/summary.csv"))) {
+        const std::vector<std::string> fields = split(line + ",", ',');
+        if (fields[2] != "gaminimize_asym") {
+            continue;
+        }
+        std::string twin = fields[0];
+        twin.replace(twin.find("gaminimize_asym"), 15, "gaminimize");
+        EXPECT_EQ(fields.back(), fields[1] == "2" ? "" : twin) << line;
+    }
+
     // repeat.txt's command repeats the first run of the first setting.
     const std::string command = split_lines(read_file(study + "/repeat.txt")).back();
     const CommandRun repeated = run_command("/bin/bash", {"-c", command});
     ASSERT_EQ(repeated.status, 0) << repeated.err;
     EXPECT_EQ(repeated.out, read_file(study + "/runs/o0-gaminimize-n1-m0-g1/41"));
+}
+
+// Beyond 50 settings the page links each setting's own picture and shows only the answer's
+// table; the pictures of each objective and program stay on it.
+TEST_F(StudyTest, APageOfManySettingsLinksTheirOwnPictures) {
+    const std::string study = folder_ + "/study";
+    const CommandRun run =
+        run_study({"--objective", "1", "--population", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17",
+                   "--children", "0,1,2", "--generations", "1", "--runs", "1", "--out", study});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_file(study + "/index.html");
+    EXPECT_NE(page.find("<a href=\"pictures/convergence-o1-gaminimize-n17-m2-g1.svg\">"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<img src=\"pictures/convergence-"), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"pictures/median-o1-gaminimize.svg\""), std::string::npos);
+    EXPECT_NE(page.find("id=\"table-1\""), std::string::npos);
+    EXPECT_EQ(page.find("id=\"table-2\""), std::string::npos);
+    EXPECT_EQ(page.find("<table class=\"sortable\">"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"summary.csv\">"), std::string::npos);
 }
 
 TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
@@ -156,6 +187,9 @@ TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
     const CommandRun again = run_study(resumed);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, uninterrupted.out);
+    // The same study gives the same summary, bootstrap intervals included.
+    EXPECT_EQ(read_file(folder_ + "/resumed/summary.csv"),
+              read_file(folder_ + "/whole/summary.csv"));
     const auto expected = result_files(folder_ + "/whole");
     const auto actual = result_files(folder_ + "/resumed");
     EXPECT_EQ(expected.size(), actual.size());
@@ -258,6 +292,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--population", "2000000000", "--children", "147483647"},
          "a run of o1-gaminimize-n2000000000-m147483647-g2 needs about 112.0 GiB, more than the"},
         {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
+        {{"--budget", "100"}, "--budget: not together with --generations"},
         {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
     };
     for (const BadInput& bad : cases) {

@@ -1,0 +1,28 @@
+# What the study's pictures share beyond every picture's pictures.gp (terminals, names drawn
+# literally, clip at log_floor): ten line types of their own colour and dash, and a log floor a
+# decade below the fitness resolution. Loaded through GNUPLOT_LIB by the other scripts.
+load "pictures.gp"
+terminal(kind, width, height) = kind eq "png" ? picture_png(width, height) \
+                                              : picture_svg(width, height)
+
+set linetype 1 lc rgb "#1f77b4" lw 2 dt solid
+set linetype 2 lc rgb "#ff7f0e" lw 2 dt (12, 5)
+set linetype 3 lc rgb "#2ca02c" lw 2 dt (4, 4)
+set linetype 4 lc rgb "#d62728" lw 2 dt (14, 5, 3, 5)
+set linetype 5 lc rgb "#9467bd" lw 2 dt (20, 6)
+set linetype 6 lc rgb "#8c564b" lw 2 dt (2, 3)
+set linetype 7 lc rgb "#e377c2" lw 2 dt (10, 4, 2, 4, 2, 4)
+set linetype 8 lc rgb "#7f7f7f" lw 2 dt (24, 4, 4, 4)
+set linetype 9 lc rgb "#bcbd22" lw 2 dt (6, 3, 1, 3)
+set linetype 10 lc rgb "#17becf" lw 2 dt (16, 3, 6, 3)
+set linetype cycle 10
+target_colour = "#d62728"
+set grid
+
+# Differences above the known minimum are 0 or at least the fitness resolution (the script's
+# resolution), so a log axis runs from there, with 0 drawn a decade below (log_floor) and
+# labelled 0: eval log_axis_at_resolution("y").
+log_axis_at_resolution(axis) = sprintf( \
+    "log_floor = resolution / 10; set logscale %s; set format %s '1e%%L'; " . \
+    "set %srange [log_floor / 3:*]; set %stics resolution, 10; set %stics add ('0' log_floor)", \
+    axis, axis, axis, axis, axis)
