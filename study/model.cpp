@@ -23,7 +23,7 @@
 namespace {
 
 // The options' table: a new option is one entry here (and its use where it matters).
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionDefinition> kOptions = {
     {"objective", "LIST", OptionKind::kWholeList, 0, 2, {}, "0", true, "objectives 0, 1, 2"},
     {"program",
      "LIST",
@@ -181,17 +181,17 @@ const std::vector<OptionSpec> kOptions = {
     {"no-pictures", "", OptionKind::kFlag, 0, 0, {}, "", false, "leave out the pictures"},
 };
 
-const OptionSpec* find_option(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name) {
-            return &spec;
+const OptionDefinition* find_option(std::string_view name) {
+    for (const OptionDefinition& definition : kOptions) {
+        if (definition.name == name) {
+            return &definition;
         }
     }
     return nullptr;
 }
 
-std::string dashed(const OptionSpec& spec) {
-    return "--" + std::string(spec.name);
+std::string dashed(const OptionDefinition& definition) {
+    return "--" + std::string(definition.name);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {
@@ -221,34 +221,34 @@ bool all_digits(std::string_view text) {
 }
 
 // What the whole numbers of an option may be, for its messages.
-std::string allowed_range(const OptionSpec& spec) {
-    if (spec.maximum - spec.minimum < 10) {
+std::string allowed_range(const OptionDefinition& definition) {
+    if (definition.maximum - definition.minimum < 10) {
         std::vector<std::string> values;
-        for (long long v = spec.minimum; v <= spec.maximum; ++v) {
+        for (long long v = definition.minimum; v <= definition.maximum; ++v) {
             values.push_back(std::to_string(v));
         }
         return "allowed are " + join(values, ", ");
     }
-    return "allowed is a whole number from " + std::to_string(spec.minimum) + " to " +
-           std::to_string(spec.maximum);
+    return "allowed is a whole number from " + std::to_string(definition.minimum) + " to " +
+           std::to_string(definition.maximum);
 }
 
-bool check_whole(const OptionSpec& spec, const std::string& text, long long& value,
+bool check_whole(const OptionDefinition& definition, const std::string& text, long long& value,
                  std::string& error) {
     if (!all_digits(text) || text.size() > 10 || std::stoll(text) > kLargestWhole) {
-        error = dashed(spec) + ": '" + text + "' is not a whole number from " +
-                std::to_string(spec.minimum) + " to " + std::to_string(spec.maximum);
+        error = dashed(definition) + ": '" + text + "' is not a whole number from " +
+                std::to_string(definition.minimum) + " to " + std::to_string(definition.maximum);
         return false;
     }
     value = std::stoll(text);
-    if (value < spec.minimum) {
-        error = dashed(spec) + ": " + std::to_string(value) +
-                " is too small, allowed is at least " + std::to_string(spec.minimum);
+    if (value < definition.minimum) {
+        error = dashed(definition) + ": " + std::to_string(value) +
+                " is too small, allowed is at least " + std::to_string(definition.minimum);
         return false;
     }
-    if (value > spec.maximum) {
-        error =
-            dashed(spec) + ": " + std::to_string(value) + " is not allowed; " + allowed_range(spec);
+    if (value > definition.maximum) {
+        error = dashed(definition) + ": " + std::to_string(value) + " is not allowed; " +
+                allowed_range(definition);
         return false;
     }
     return true;
@@ -291,55 +291,56 @@ std::string ten_digits(double value) {
     return text;
 }
 
-bool check_positive(const OptionSpec& spec, const std::string& text, OptionValue& value,
+bool check_positive(const OptionDefinition& definition, const std::string& text, OptionValue& value,
                     std::string& error) {
     if (!decimal_grammar(text)) {
-        error = dashed(spec) + ": '" + text + "' is not a number above 0";
+        error = dashed(definition) + ": '" + text + "' is not a number above 0";
         return false;
     }
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value.number);
     if (result.ec != std::errc() || !std::isfinite(value.number) ||
         (value.number != 0 && !std::isnormal(value.number))) {
-        error = dashed(spec) + ": '" + text +
+        error = dashed(definition) + ": '" + text +
                 "' does not fit a double; allowed is a number from 2.3e-308 to 1.7e308";
         return false;
     }
     if (value.number == 0) {
-        error = dashed(spec) + ": " + ten_digits(value.number) + " is not above 0";
+        error = dashed(definition) + ": " + ten_digits(value.number) + " is not above 0";
         return false;
     }
     value.text = ten_digits(value.number);
     return true;
 }
 
-bool check_list(const OptionSpec& spec, const std::string& text, OptionValue& value,
+bool check_list(const OptionDefinition& definition, const std::string& text, OptionValue& value,
                 std::string& error) {
     const std::vector<std::string> items = split(text, ',');
     std::vector<std::string> canonical;
     for (const std::string& item : items) {
         if (item.empty()) {
-            error = dashed(spec) + ": '" + text + "' has an empty value";
+            error = dashed(definition) + ": '" + text + "' has an empty value";
             return false;
         }
         std::string name = item;
-        if (spec.kind == OptionKind::kWholeList) {
+        if (definition.kind == OptionKind::kWholeList) {
             long long number = 0;
-            if (!check_whole(spec, item, number, error)) {
+            if (!check_whole(definition, item, number, error)) {
                 return false;
             }
             name = std::to_string(number);
             value.numbers.push_back(number);
         } else {
-            if (std::find(spec.words.begin(), spec.words.end(), item) == spec.words.end()) {
-                std::vector<std::string> words(spec.words.begin(), spec.words.end());
-                error = dashed(spec) + ": '" + item + "' is not allowed; allowed are " +
+            if (std::find(definition.words.begin(), definition.words.end(), item) ==
+                definition.words.end()) {
+                std::vector<std::string> words(definition.words.begin(), definition.words.end());
+                error = dashed(definition) + ": '" + item + "' is not allowed; allowed are " +
                         join(words, ", ");
                 return false;
             }
             value.words.push_back(item);
         }
         if (std::find(canonical.begin(), canonical.end(), name) != canonical.end()) {
-            error = dashed(spec) + ": " + name + " is given twice";
+            error = dashed(definition) + ": " + name + " is given twice";
             return false;
         }
         canonical.push_back(name);
@@ -348,21 +349,21 @@ bool check_list(const OptionSpec& spec, const std::string& text, OptionValue& va
     return true;
 }
 
-bool check_value(const OptionSpec& spec, const std::string& text, OptionValue& value,
+bool check_value(const OptionDefinition& definition, const std::string& text, OptionValue& value,
                  std::string& error) {
     value = OptionValue();
     value.text = text;
     if (text.empty()) {
-        error = dashed(spec) + ": the value '' is empty; see --help for what is allowed";
+        error = dashed(definition) + ": the value '' is empty; see --help for what is allowed";
         return false;
     }
-    switch (spec.kind) {
+    switch (definition.kind) {
         case OptionKind::kWholeList:
         case OptionKind::kWordList:
-            return check_list(spec, text, value, error);
+            return check_list(definition, text, value, error);
         case OptionKind::kWhole: {
             long long number = 0;
-            if (!check_whole(spec, text, number, error)) {
+            if (!check_whole(definition, text, number, error)) {
                 return false;
             }
             value.numbers = {number};
@@ -370,7 +371,7 @@ bool check_value(const OptionSpec& spec, const std::string& text, OptionValue& v
             return true;
         }
         case OptionKind::kPositive:
-            return check_positive(spec, text, value, error);
+            return check_positive(definition, text, value, error);
         case OptionKind::kReadableFile: {
             const int descriptor = ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
             struct stat status {};
@@ -380,7 +381,7 @@ bool check_value(const OptionSpec& spec, const std::string& text, OptionValue& v
                 ::close(descriptor);
             }
             if (!readable) {
-                error = dashed(spec) + ": cannot read the host file '" + text + "'";
+                error = dashed(definition) + ": cannot read the host file '" + text + "'";
             }
             return readable;
         }
@@ -392,19 +393,20 @@ bool check_value(const OptionSpec& spec, const std::string& text, OptionValue& v
 }
 
 // Options given as NAME=TEXT pairs, each checked; the others get their defaults.
-bool read_options(const std::vector<std::pair<const OptionSpec*, std::string>>& given,
+bool read_options(const std::vector<std::pair<const OptionDefinition*, std::string>>& given,
                   StudyRequest& request, std::string& error) {
     request.values.clear();
-    for (const OptionSpec& spec : kOptions) {
-        OptionValue& value = request.values[std::string(spec.name)];
-        if (!spec.default_value.empty() &&
-            !check_value(spec, std::string(spec.default_value), value, error)) {
+    for (const OptionDefinition& definition : kOptions) {
+        OptionValue& value = request.values[std::string(definition.name)];
+        if (!definition.default_value.empty() &&
+            !check_value(definition, std::string(definition.default_value), value, error)) {
             return false;
         }
     }
-    for (const auto& [spec, text] : given) {
-        OptionValue& value = request.values[std::string(spec->name)];
-        if (spec->kind != OptionKind::kFlag && !check_value(*spec, text, value, error)) {
+    for (const auto& [definition, text] : given) {
+        OptionValue& value = request.values[std::string(definition->name)];
+        if (definition->kind != OptionKind::kFlag &&
+            !check_value(*definition, text, value, error)) {
             return false;
         }
         value.given = true;
@@ -512,13 +514,13 @@ const OptionValue& StudyRequest::option(std::string_view name) const {
     return values.find(name)->second;
 }
 
-const std::vector<OptionSpec>& study_options() {
+const std::vector<OptionDefinition>& study_options() {
     return kOptions;
 }
 
 bool parse_study_arguments(const std::vector<std::string>& arguments, StudyRequest& request,
                            std::string& error) {
-    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::vector<std::pair<const OptionDefinition*, std::string>> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
@@ -528,21 +530,22 @@ bool parse_study_arguments(const std::vector<std::string>& arguments, StudyReque
         const std::size_t equals = argument.find('=');
         const bool has_value = argument.rfind("--", 0) == 0 && equals != std::string::npos;
         const std::string name = has_value ? argument.substr(0, equals) : argument;
-        const OptionSpec* spec = name.rfind("--", 0) == 0 ? find_option(name.substr(2)) : nullptr;
-        if (spec == nullptr) {
+        const OptionDefinition* definition =
+            name.rfind("--", 0) == 0 ? find_option(name.substr(2)) : nullptr;
+        if (definition == nullptr) {
             error = "unknown option '" + name + "'; see --help for the options";
             return false;
         }
-        if (spec->kind == OptionKind::kFlag) {
+        if (definition->kind == OptionKind::kFlag) {
             if (has_value) {
                 error = name + " takes no value";
                 return false;
             }
-            given.emplace_back(spec, "");
+            given.emplace_back(definition, "");
         } else if (has_value) {
-            given.emplace_back(spec, argument.substr(equals + 1));
+            given.emplace_back(definition, argument.substr(equals + 1));
         } else if (i + 1 < arguments.size()) {
-            given.emplace_back(spec, arguments[++i]);
+            given.emplace_back(definition, arguments[++i]);
         } else {
             error = name + " needs a value";
             return false;
@@ -571,16 +574,16 @@ std::string study_help_text() {
         "of every setting gets the seed FIRST + k - 1, given to the program as its clock by\n"
         "libfaketime, so settings are compared on common seeds.\n"
         "\n";
-    for (const OptionSpec& spec : kOptions) {
-        std::string left = "  " + dashed(spec);
-        if (!spec.value_name.empty()) {
-            left += " " + std::string(spec.value_name);
+    for (const OptionDefinition& definition : kOptions) {
+        std::string left = "  " + dashed(definition);
+        if (!definition.value_name.empty()) {
+            left += " " + std::string(definition.value_name);
         }
         left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
-        std::string help(spec.help);
-        if (!spec.default_value.empty()) {
+        std::string help(definition.help);
+        if (!definition.default_value.empty()) {
             help.insert(std::min(help.find('\n'), help.size()),
-                        " (default " + std::string(spec.default_value) + ")");
+                        " (default " + std::string(definition.default_value) + ")");
         }
         std::size_t start = 0;
         for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
@@ -686,27 +689,28 @@ std::string study_conf_text(const StudyRequest& request) {
     std::string text;
     // With a budget, the budget stands where the generations would.
     const bool budget = request.given("budget");
-    for (const OptionSpec& spec : kOptions) {
-        const bool left_out = spec.name == (budget ? "generations" : "budget");
-        if (spec.makes_the_study && !left_out) {
-            text += std::string(spec.name) + "=" + request.option(spec.name).text + "\n";
+    for (const OptionDefinition& definition : kOptions) {
+        const bool left_out = definition.name == (budget ? "generations" : "budget");
+        if (definition.makes_the_study && !left_out) {
+            text +=
+                std::string(definition.name) + "=" + request.option(definition.name).text + "\n";
         }
     }
     return text;
 }
 
 bool parse_study_conf(const std::string& text, StudyRequest& request, std::string& error) {
-    std::vector<std::pair<const OptionSpec*, std::string>> given;
+    std::vector<std::pair<const OptionDefinition*, std::string>> given;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find('=');
-        const OptionSpec* spec =
+        const OptionDefinition* definition =
             equals == std::string::npos ? nullptr : find_option(line.substr(0, equals));
-        if (spec == nullptr || !spec->makes_the_study) {
+        if (definition == nullptr || !definition->makes_the_study) {
             error = "study.conf: unknown line '" + line + "'";
             return false;
         }
-        given.emplace_back(spec, line.substr(equals + 1));
+        given.emplace_back(definition, line.substr(equals + 1));
     }
     if (!read_options(given, request, error) || !check_combination(request, error)) {
         error = "study.conf: " + error;

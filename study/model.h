@@ -26,7 +26,7 @@ enum class OptionKind {
     kFlag,          // no value
 };
 
-struct OptionSpec {
+struct OptionDefinition {
     std::string_view name;  // without the dashes: "population"
     std::string_view value_name;
     OptionKind kind;
@@ -39,7 +39,7 @@ struct OptionSpec {
 };
 
 // Every option of gaminimize-study, in the order of --help and of study.conf.
-const std::vector<OptionSpec>& study_options();
+const std::vector<OptionDefinition>& study_options();
 
 inline constexpr long long kLargestWhole = 2147483647;
 // More runs in one study than the command can plan and start within a few seconds.
