@@ -15,6 +15,7 @@
 
 #include "main.h"
 #include "statistics.h"
+#include "whole_file.h"
 
 int fitness_at(int objective, int x_gene, int y_gene) {
     welche_funktion = objective;
@@ -64,18 +65,6 @@ std::vector<std::string> lines_of(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// Reads the whole file; false when it cannot, with errno telling why.
-bool read_whole(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return !file.bad();
 }
 
 // A number as the program writes a mean: -?digits(.digits)?(e[-+]digits)?
@@ -174,7 +163,7 @@ bool read_run_files(const std::string& folder, bool check_lines, RunSnapshot& ru
         return false;
     }
     const std::string history_path = folder + "/avfitness";
-    if (!read_whole(history_path, run.history)) {
+    if (!read_whole_file(history_path, run.history)) {
         error = errno == ENOENT
                     ? "no avfitness in '" + folder + "' (not the data folder of a finished run)"
                     : "cannot read '" + history_path + "': " + std::strerror(errno);
@@ -191,7 +180,7 @@ bool read_run_files(const std::string& folder, bool check_lines, RunSnapshot& ru
     run.populations.assign(means.size() + 1, std::string());
     for (std::size_t g = 0; g <= means.size(); ++g) {
         const std::string path = folder + "/" + generation_name(g);
-        if (!read_whole(path, run.populations[g])) {
+        if (!read_whole_file(path, run.populations[g])) {
             error = errno == ENOENT
                         ? "no " + generation_name(g) + " in '" + folder + "' for a run of " +
                               std::to_string(means.size()) + " generations"

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
+
+#include "whole_file.h"
 
 namespace {
 
@@ -62,14 +62,6 @@ bool is_complete_png(const std::string& bytes) {
 bool has_ending(const std::string& name, const std::string& ending) {
     return name.size() >= ending.size() &&
            name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-std::string read_whole(const std::string& path, bool& read) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    read = file.good() || file.eof();
-    return content.str();
 }
 
 // Writes bytes to a fresh temporary in `folder` with the mode a new file gets; returns its
@@ -329,8 +321,8 @@ bool publish_files(const std::string& from, const std::string& to,
     }
     std::vector<std::string> temporaries;
     for (const std::string& name : names) {
-        bool read = false;
-        const std::string bytes = read_whole(from + "/" + name, read);
+        std::string bytes;
+        const bool read = read_whole_file(from + "/" + name, bytes);
         if (!read || !is_complete_file(name, bytes)) {
             remove_all(temporaries);
             error = "cannot write " + name + ": " +

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "plot_files.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -104,13 +104,11 @@ int print_choice(const std::vector<std::string>& arguments) {
 int join_gif(const std::string& output, const std::vector<std::string>& paths) {
     std::vector<std::string> pieces;
     for (const std::string& path : paths) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        if (!file) {
+        std::string content;
+        if (!read_whole_file(path, content)) {
             return failure("cannot read the animation piece '" + path + "'");
         }
-        pieces.push_back(content.str());
+        pieces.push_back(content);
     }
     std::string joined, error;
     if (!join_gif_pieces(pieces, joined, error)) {

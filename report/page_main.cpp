@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "page.h"
 #include "page_options.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -51,22 +50,11 @@ Example:
 Exit status: 0 written, 1 a file could not be read or the page not written, 2 bad usage.
 )";
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::ostringstream content;
-    content << file.rdbuf();
-    text = content.str();
-    return true;
-}
-
 // Reads each table's CSV; returns "" or the message.
 std::string read_tables(const std::string& folder, PageContent& content) {
     for (auto& table : content.tables) {
         std::string text, error;
-        if (!read_file(folder + "/" + table.path, text)) {
+        if (!read_whole_file(folder + "/" + table.path, text)) {
             return "--table " + table.path + ": cannot be read";
         }
         if (!parse_csv(text, table.table, error)) {

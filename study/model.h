@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// The whole content of a file; false (errno set) when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& content);
+#include "whole_file.h"
 
 // ---- Options ----------------------------------------------------------------------------
 
