@@ -721,11 +721,21 @@ std::string settings_csv_text(const std::vector<Setting>& settings,
 }
 
 namespace {
-// Where each column of the model stands in a file's header.
+// Reads the CSV file at path: its header, where each column of the model stands in it, and the
+// lines after it; false with error when the file cannot be read or lacks a column.
 template <std::size_t count>
-bool find_columns(const std::vector<std::string>& header,
-                  const std::array<std::string_view, count>& columns,
-                  std::array<std::size_t, count>& at, const std::string& path, std::string& error) {
+bool read_csv(const std::string& path, const std::array<std::string_view, count>& columns,
+              std::vector<std::string>& header, std::array<std::size_t, count>& at,
+              std::vector<std::string>& lines, std::string& error) {
+    std::string text;
+    if (!read_whole_file(path, text) || text.empty()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::istringstream stream(text);
+    std::string line;
+    std::getline(stream, line);
+    header = split(line, ',');
     for (std::size_t c = 0; c < count; ++c) {
         const auto found = std::find(header.begin(), header.end(), columns[c]);
         if (found == header.end()) {
@@ -734,26 +744,22 @@ bool find_columns(const std::vector<std::string>& header,
         }
         at[c] = static_cast<std::size_t>(found - header.begin());
     }
+    lines.clear();
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
     return true;
 }
 }  // namespace
 
 bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
-    std::string text;
-    const bool ok = read_whole_file(path, text);
-    std::istringstream lines(text);
-    std::string line;
-    if (!ok || !std::getline(lines, line)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    const std::vector<std::string> header = split(line, ',');
+    std::vector<std::string> header, lines;
     std::array<std::size_t, kSettingsColumns.size()> at{};
-    if (!find_columns(header, kSettingsColumns, at, path, error)) {
+    if (!read_csv(path, kSettingsColumns, header, at, lines, error)) {
         return false;
     }
     rows.clear();
-    while (std::getline(lines, line)) {
+    for (const std::string& line : lines) {
         const std::vector<std::string> fields = split(line, ',');
         const auto whole = [&](SettingsColumn column, long long& value) {
             const std::string& text = fields[at[column]];
@@ -896,16 +902,9 @@ bool read_standings(const std::string& folder, std::vector<SettingStanding>& sta
         return false;
     }
     const std::string path = folder + "/summary.csv";
-    std::string text;
-    const bool ok = read_whole_file(path, text);
-    std::istringstream lines(text);
-    std::string line;
-    if (!ok || !std::getline(lines, line)) {
-        error = "cannot read " + path;
-        return false;
-    }
+    std::vector<std::string> header, lines;
     std::array<std::size_t, kSummaryColumns.size()> at{};
-    if (!find_columns(split(line, ','), kSummaryColumns, at, path, error)) {
+    if (!read_csv(path, kSummaryColumns, header, at, lines, error)) {
         return false;
     }
     const auto number = [](const std::string& field, double& value) {
@@ -918,7 +917,7 @@ bool read_standings(const std::string& folder, std::vector<SettingStanding>& sta
         return result.ec == std::errc() && result.ptr == field.data() + field.size();
     };
     standings.clear();
-    while (std::getline(lines, line)) {
+    for (const std::string& line : lines) {
         const std::vector<std::string> fields = split(line, ',');
         SettingStanding standing;
         const std::size_t s = standings.size();
