@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 usage() {
   echo "Usage: ./run.sh [asym]"
   echo "Builds the two programs and the companion commands into build/ (installing g++, cmake"
-  echo "and make as root if missing), creates plots/data/ and starts gaminimize here; with asym"
-  echo "it starts gaminimize_asym."
+  echo "and make, and what the plot and study commands need: gnuplot-nox, parallel and"
+  echo "libfaketime, as root if missing), creates plots/data/ and starts gaminimize here; with"
+  echo "asym it starts gaminimize_asym."
   echo "Example: ./run.sh asym"
 }
 
