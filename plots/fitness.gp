@@ -33,7 +33,7 @@ if (ARG3 eq "log") {
 }
 
 do for [kind in "png svg"] {
-    eval (kind eq "png" ? picture_png(800, 500) : picture_svg(800, 500))
+    eval picture_terminal(kind, 800, 500)
     set output work . "/fitness." . kind
     plot data using 1:(best(column(mean_column))) with lines linewidth 2 \
              linecolor rgb "#1f77b4" title "mean fitness", \

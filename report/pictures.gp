@@ -7,6 +7,7 @@
 #                                 eval picture_png(800, 500)
 #   picture_svg(w, h)         a standalone SVG of w x h whose values show under the mouse
 #   picture_gif(w, h, delay)  an animated GIF, looping, delay in 1/100 s between frames
+#   picture_terminal(kind, w, h)  picture_png or picture_svg, by kind "png" or "svg"
 #   log_floor                 where a log scale draws 0 (default 1e-5); set it, then
 #   clip(v)                   v, or log_floor where v lies below it: plot using 1:(clip($2))
 #   log_axis_with_floor(axis) the commands, for eval, of a log scale on axis ("x", "y" or "cb")
@@ -24,6 +25,7 @@ picture_svg(w, h) = sprintf("set terminal svg size %d,%d mouse standalone font '
 picture_gif(w, h, delay) = sprintf( \
     "set terminal gif animate delay %d loop 0 size %d,%d font '%s' noenhanced", \
     delay, w, h, picture_font)
+picture_terminal(kind, w, h) = kind eq "png" ? picture_png(w, h) : picture_svg(w, h)
 
 log_floor = 1e-5
 clip(v) = v < log_floor ? log_floor : v

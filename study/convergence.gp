@@ -19,7 +19,7 @@ do for [k = 1:words(ids)] {
     set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
                            resolution)
     do for [kind in "png svg"] {
-        eval terminal(kind, 900, 500)
+        eval picture_terminal(kind, 900, 500)
         set output folder . "/convergence-" . id . "." . kind
         if (word(ARG6, k) + 0 == 1) {
             # One generation: its range as an error bar, its quartiles and median as points.

@@ -23,7 +23,7 @@ set style fill solid 0.35 border
 set arrow 1 from first target, graph 0 to first target, graph 1 nohead dt 2 lw 1.5 \
     lc rgb target_colour front
 do for [kind in "png svg"] {
-    eval terminal(kind, 1000, 140 + 40 * count)
+    eval picture_terminal(kind, 1000, 140 + 40 * count)
     set output folder . "/final-" . ARG2 . "." . kind
     plot data using (clip($2)):(row($1)):(clip($6) - clip($2)):(0):ytic(7) \
              with vectors nohead lt 1 lw 1.5 lc rgb "#2171b5" notitle, \

@@ -17,7 +17,7 @@ set title "median and quartiles of the best-so-far: " . ARG3 . \
 set key outside right top
 set style fill transparent solid 0.15 noborder
 do for [kind in "png svg"] {
-    eval terminal(kind, 1000, 520)
+    eval picture_terminal(kind, 1000, 520)
     set output folder . "/median-" . ARG2 . "." . kind
     plot for [k = 1:words(ids)] "convergence.dat" index (word(ARG6, k) + 0) \
              using 1:(clip($3)):(clip($5)) with filledcurves lt k notitle, \

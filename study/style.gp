@@ -2,8 +2,6 @@
 # literally, clip at log_floor): ten line types of their own colour and dash, and a log floor a
 # decade below the fitness resolution. Loaded through GNUPLOT_LIB by the other scripts.
 load "pictures.gp"
-terminal(kind, width, height) = kind eq "png" ? picture_png(width, height) \
-                                              : picture_svg(width, height)
 
 set linetype 1 lc rgb "#1f77b4" lw 2 dt solid
 set linetype 2 lc rgb "#ff7f0e" lw 2 dt (12, 5)
