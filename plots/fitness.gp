@@ -2,8 +2,8 @@
 # gnuplot -c fitness.gp PICTURES WORK SCALE TITLE
 #   PICTURES the shared settings (report/pictures.gp)
 #   WORK     folder with best.dat (lines: generation, best of that generation, best so far,
-#            mean, the three above the known minimum, the floor of the log axis, the known
-#            minimum), written there by the landscape helper's series
+#            mean, the three above the known minimum, the lowest decade of the log axis, the
+#            known minimum), written there by the landscape helper's series
 #   SCALE    log (above the known minimum) or linear (the fitness itself)
 # Every name arrives here as data and is only ever used as a string.
 load ARG1
@@ -14,7 +14,7 @@ stats data using 1 nooutput
 first = STATS_min < 1 ? 0 : 1
 last = STATS_max > 1 ? STATS_max : 1
 stats data using 8:9 nooutput
-log_floor = STATS_min_x
+lowest_decade = STATS_min_x
 minimum = STATS_min_y
 set xrange [first - 0.5:last + 0.5]
 set xlabel "generation"
@@ -23,7 +23,7 @@ set key top right opaque
 set grid
 
 if (ARG3 eq "log") {
-    eval log_axis_with_floor("y")
+    eval log_axis("y", lowest_decade)
     set format y "%g"
     set ylabel "fitness above the known minimum (log scale; 0 at the bottom)"
     best(v) = clip(v); best_column = 5; so_far_column = 6; mean_column = 7

@@ -15,7 +15,8 @@ do for [k = 1:words(ids)] {
     block = word(ARG3, k) + 0
     resolution = 10.0**(word(ARG4, k) + 0)
     set xrange [0:word(ARG5, k) + 0]
-    eval log_axis_at_resolution("y")
+    eval log_axis("y", resolution)
+    set format y "1e%L"
     set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
                            resolution)
     do for [kind in "png svg"] {

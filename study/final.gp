@@ -10,7 +10,8 @@ left_out = word(ARG4, 4) + 0
 target = ARG8 + 0
 data = "final-" . ARG2 . ".dat"
 row(r) = count - 1 - r
-eval log_axis_at_resolution("x")
+eval log_axis("x", resolution)
+set format x "1e%L"
 set yrange [-0.7:count - 0.3]
 set ytics scale 0
 set grid xtics noytics

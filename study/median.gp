@@ -7,7 +7,8 @@ ids = ARG5
 resolution = 10.0**(word(ARG4, 1) + 0)
 left_out = word(ARG4, 4) + 0
 target = ARG8 + 0
-eval log_axis_at_resolution("y")
+eval log_axis("y", resolution)
+set format y "1e%L"
 set xrange [0:word(ARG4, 3) + 0]
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"

@@ -318,16 +318,16 @@ TEST(RunCheckTest, ThreeDecimalsAllowEveryGeneTheyMayStandFor) {
     }
 }
 
-TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheFloorBelowAll) {
+TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheDecadeOfTheSmallest) {
     // Best fitness 5, 3, 4, 1 against the minimum 1: the smallest height above it is 2.
     EXPECT_EQ(fitness_series({50000, 30000, 40000, 10000}, {"9", "8", "7", "1"}, 10000),
-              "1\t5\t5\t9\t4\t4\t8\t1e-1\t1\n"
-              "2\t3\t3\t8\t2\t2\t7\t1e-1\t1\n"
-              "3\t4\t3\t7\t3\t2\t6\t1e-1\t1\n"
-              "4\t1\t1\t1\t0\t0\t0\t1e-1\t1\n");
+              "1\t5\t5\t9\t4\t4\t8\t1e0\t1\n"
+              "2\t3\t3\t8\t2\t2\t7\t1e0\t1\n"
+              "3\t4\t3\t7\t3\t2\t6\t1e0\t1\n"
+              "4\t1\t1\t1\t0\t0\t0\t1e0\t1\n");
     // No generation run; nothing above the minimum.
     EXPECT_EQ(fitness_series({-451046}, {}, -451046),
-              "0\t-45.1046\t-45.1046\tNaN\t0\t0\tNaN\t1e-5\t-45.1046\n");
+              "0\t-45.1046\t-45.1046\tNaN\t0\t0\tNaN\t1e-4\t-45.1046\n");
 }
 
 }  // namespace
