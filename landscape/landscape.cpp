@@ -44,8 +44,6 @@ void print_help() {
         << "  grid OBJECTIVE SIZE  the fitness on SIZE x SIZE points (2 to 1000) spread over\n"
         << "                       the whole domain, lines X<TAB>Y<TAB>FITNESS, an empty line\n"
         << "                       after each run of equal X (the grid format of gnuplot)\n"
-        << "  evaluate OBJECTIVE   reads lines X<TAB>Y on standard input and writes the\n"
-        << "                       fitness at each point, one line each\n"
         << "  identify FILE MEAN   the objectives under which this program prints MEAN as the\n"
         << "                       mean fitness of the population in FILE, one per line: none,\n"
         << "                       one, or several where coordinates of 100 and more, written\n"
@@ -177,23 +175,6 @@ void print_grid(int objective, int size) {
         std::cout << '\n';
     }
     std::cout << std::flush;
-}
-
-int evaluate_points(int objective) {
-    std::string line;
-    Point point;
-    for (long number = 1; std::getline(std::cin, line); ++number) {
-        if (!parse_point(line, point)) {
-            return failure("malformed line " + std::to_string(number) +
-                           " on standard input (expected x<TAB>y)");
-        }
-        const std::size_t tab = line.find('\t');
-        const int x_gene = nearest_gene(point.x_genes, line.substr(0, tab));
-        const int y_gene = nearest_gene(point.y_genes, line.substr(tab + 1));
-        std::cout << fitness_at(objective, x_gene, y_gene) / kScale << '\n';
-    }
-    std::cout << std::flush;
-    return 0;
 }
 
 int identify(const std::string& path, const std::string& mean_text) {
@@ -338,10 +319,8 @@ int objective_command(const std::string& command, int argc, char** argv) {
     }
     if (command == "minimum") {
         print_minimum(objective);
-    } else if (command == "minima") {
-        print_minima(objective);
     } else {
-        return evaluate_points(objective);
+        print_minima(objective);
     }
     return 0;
 }
@@ -350,13 +329,12 @@ int run_command(int argc, char** argv) {
         print_help();
         return 0;
     }
-    const std::string allowed =
-        "minimum, minima, grid, evaluate, identify, thin, snapshot, check or series";
+    const std::string allowed = "minimum, minima, grid, identify, thin, snapshot, check or series";
     if (argc < 2) {
         return usage_error("a command is needed: " + allowed);
     }
     const std::string command = argv[1];
-    if (command == "minimum" || command == "minima" || command == "grid" || command == "evaluate") {
+    if (command == "minimum" || command == "minima" || command == "grid") {
         return objective_command(command, argc, argv);
     }
     if (command == "snapshot") {
