@@ -11,12 +11,14 @@ work = ARG2
 data = work . "/best.dat"
 
 stats data using 1 nooutput
-first = STATS_min < 1 ? 0 : 1
-last = STATS_max > 1 ? STATS_max : 1
+first = STATS_min
+last = STATS_max
 stats data using 8:9 nooutput
 lowest_decade = STATS_min_x
 minimum = STATS_min_y
 set xrange [first - 0.5:last + 0.5]
+# Generations are whole numbers: a short run gets a tic at each one.
+if (last - first < 10) { set xtics 1 }
 set xlabel "generation"
 set title ARG4
 set key top right opaque
@@ -43,6 +45,8 @@ do for [kind in "png svg"] {
              linecolor rgb "#d62728" title "best so far", \
          data using 1:(best(column(so_far_column))) with points pointtype 7 pointsize 0.5 \
              linecolor rgb "#d62728" notitle, \
+         data using 1:(first == last ? best(column(mean_column)) : NaN) with points \
+             pointtype 7 pointsize 0.8 linecolor rgb "#1f77b4" notitle, \
          (ARG3 eq "log" ? 1/0 : minimum) with lines dashtype 2 linecolor rgb "black" \
              title (ARG3 eq "log" ? "" : sprintf("known minimum %g", minimum))
     unset output
