@@ -29,6 +29,8 @@ void print_help() {
         << "                            to a temporary and renamed into place; then\n"
         << "                            removes the pictures of an earlier plot in TO that\n"
         << "                            are not among them\n"
+        << "  little-space FOLDER       succeeds when the disk of FOLDER has less than a\n"
+        << "                            megabyte left, fails otherwise\n"
         << "  -h, --help                this text\n"
         << "\n"
         << "Exit status: 0 done, 1 failure (one line naming the file and the cause), 2 bad\n"
@@ -141,6 +143,9 @@ int main(int argc, char** argv) {
     if (!arguments.empty() && arguments[0] == "join-gif" && arguments.size() >= 3) {
         return join_gif(arguments[1], {arguments.begin() + 2, arguments.end()});
     }
+    if (!arguments.empty() && arguments[0] == "little-space" && arguments.size() == 2) {
+        return has_little_space(arguments[1]) ? 0 : 1;
+    }
     if (!arguments.empty() && arguments[0] == "publish" && arguments.size() >= 4) {
         std::string error;
         return publish_files(arguments[1], arguments[2], {arguments.begin() + 3, arguments.end()},
@@ -150,6 +155,6 @@ int main(int argc, char** argv) {
     }
     return failure(
         "a command is needed: generations G CAP, choose G OBJECTIVE PROGRAM FOUND..., join-gif "
-        "OUTPUT PIECE... or publish FROM TO NAME...",
+        "OUTPUT PIECE..., publish FROM TO NAME... or little-space FOLDER",
         2);
 }
