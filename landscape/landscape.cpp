@@ -55,9 +55,11 @@ void print_help() {
         << "  snapshot DATA COPY   reads the run in the folder DATA (avfitness and\n"
         << "                       generation_0 to generation_G, G the lines of avfitness),\n"
         << "                       each file once, checks every line and writes the files\n"
-        << "                       read into the folder COPY; prints G<TAB>N<TAB>LEFT<TAB>LAST:\n"
-        << "                       N the members per generation, LEFT the files generation_k\n"
-        << "                       with k above G and LAST the highest such k\n"
+        << "                       read into the folder COPY; prints G<TAB>N<TAB>LEFT<TAB>LAST\n"
+        << "                       (N the members per generation, LEFT the files generation_k\n"
+        << "                       with k above G and LAST the highest such k), the first\n"
+        << "                       line of avfitness (empty when G is 0) and the final best\n"
+        << "                       point X<TAB>Y, each on a line of its own\n"
         << "  check RUN OBJECTIVE  fails with one line naming the first file of the run in the\n"
         << "                       folder RUN (a COPY that snapshot wrote) that is not of the\n"
         << "                       run that wrote its avfitness (another mean fitness or\n"
@@ -270,8 +272,11 @@ int snapshot(const std::string& data, const std::string& copy) {
         return failure(error);
     }
     const std::string& last = run.populations.back();
+    const std::string first_mean = run.history.substr(0, run.history.find('\n'));
     std::cout << run.populations.size() - 1 << '\t' << std::count(last.begin(), last.end(), '\n')
-              << '\t' << run.left_out << '\t' << run.last_left_out << std::endl;
+              << '\t' << run.left_out << '\t' << run.last_left_out << '\n'
+              << first_mean << '\n'
+              << last.substr(0, last.find('\n')) << std::endl;
     return 0;
 }
 
