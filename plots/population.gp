@@ -12,11 +12,12 @@ work = ARG2
 objective = int(ARG3)
 generations = int(ARG6)
 frames = ARG7
-domain_end = 104.8575
 
-stats work . "/landscape.dat" using 3 nooutput
-lowest = STATS_min
-highest = STATS_max
+# The grid spans the whole domain, so its last x is the domain's end.
+stats work . "/landscape.dat" using 1:3 nooutput
+domain_end = STATS_max_x
+lowest = STATS_min_y
+highest = STATS_max_y
 
 set xrange [0:domain_end]
 set yrange [0:domain_end]
