@@ -17,8 +17,8 @@ do for [k = 1:words(ids)] {
     set xrange [0:word(ARG5, k) + 0]
     eval log_axis("y", resolution)
     set format y "1e%L"
-    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
-                           resolution)
+    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is 1e%d)", \
+                           word(ARG4, k) + 0)
     do for [kind in "png svg"] {
         eval picture_terminal(kind, 900, 500)
         set output folder . "/convergence-" . id . "." . kind

@@ -17,7 +17,7 @@ set ytics scale 0
 set grid xtics noytics
 set xlabel "final best-so-far - known minimum"
 set title "final best-so-far: " . ARG3 . \
-    sprintf("   (0 at the left; resolution %g)", resolution) . \
+    sprintf("   (0 at the left; resolution 1e%d)", word(ARG4, 1) + 0) . \
     (left_out > 0 ? sprintf("\nthe 10 best by ERT; %d more settings left out", left_out) : "")
 set key outside right top
 set style fill solid 0.35 border

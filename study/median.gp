@@ -13,7 +13,7 @@ set xrange [0:word(ARG4, 3) + 0]
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"
 set title "median and quartiles of the best-so-far: " . ARG3 . \
-    sprintf("   (0 at the bottom; resolution %g)", resolution) . \
+    sprintf("   (0 at the bottom; resolution 1e%d)", word(ARG4, 1) + 0) . \
     (left_out > 0 ? sprintf("\nthe 10 best by ERT; %d more settings left out", left_out) : "")
 set key outside right top
 set style fill transparent solid 0.15 noborder
