@@ -19,11 +19,12 @@ void print_help() {
     std::cout
         << "Usage: " << kName << " COMMAND ARGUMENTS\n"
         << "\n"
-        << "  generations G CAP         the generations drawn of a run of G: a line with the\n"
-        << "                            pictures' (the first, a middle, the last), a line\n"
-        << "                            with the animation's, at most CAP (2 or more), and\n"
-        << "                            a line with the numbers of the population files\n"
-        << "                            these show\n"
+        << "  generations G CAP PIECES  what a run of G is drawn as: a line with the\n"
+        << "                            population files drawn, a line \"snapshot K FILE\"\n"
+        << "                            for each picture (after the first, a middle and the\n"
+        << "                            last generation K, from generation_FILE), and a line\n"
+        << "                            \"piece K FILE...\" for each of at most PIECES pieces\n"
+        << "                            of the animation, at most CAP (2 or more) frames\n"
         << "  choose G OBJECTIVE PROGRAM FOUND...\n"
         << "                            what a run of G is drawn under: OBJECTIVE and\n"
         << "                            PROGRAM from the options (\"\" when not given),\n"
@@ -64,15 +65,28 @@ bool parse_count(const std::string& text, long& value) {
     return value <= 2147483647L;
 }
 
-int print_generations(const std::string& generations_text, const std::string& cap_text) {
-    long generations = 0, cap = 0;
-    if (!parse_count(generations_text, generations) || !parse_count(cap_text, cap) || cap < 2) {
-        return failure("generations needs G, a whole number, and CAP, one of at least 2", 2);
+int print_generations(const std::string& generations_text, const std::string& cap_text,
+                      const std::string& pieces_text) {
+    long generations = 0, cap = 0, pieces = 0;
+    if (!parse_count(generations_text, generations) || !parse_count(cap_text, cap) || cap < 2 ||
+        !parse_count(pieces_text, pieces) || pieces < 1) {
+        return failure(
+            "generations needs G, a whole number, CAP, one of at least 2, and PIECES, one of at "
+            "least 1",
+            2);
     }
     const DrawnGenerations drawn = drawn_generations(generations, cap);
-    for (const auto* list : {&drawn.snapshots, &drawn.frames, &drawn.files}) {
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            std::cout << (k > 0 ? " " : "") << (*list)[k];
+    for (std::size_t k = 0; k < drawn.files.size(); ++k) {
+        std::cout << (k > 0 ? " " : "") << drawn.files[k];
+    }
+    std::cout << '\n';
+    for (const long k : drawn.snapshots) {
+        std::cout << "snapshot " << k << ' ' << file_of_picture(k) << '\n';
+    }
+    for (const std::vector<long>& piece : animation_pieces(drawn.frames, pieces)) {
+        std::cout << "piece";
+        for (const long k : piece) {
+            std::cout << ' ' << k << ' ' << file_of_picture(k);
         }
         std::cout << '\n';
     }
@@ -143,8 +157,8 @@ int main(int argc, char** argv) {
         print_help();
         return 0;
     }
-    if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 3) {
-        return print_generations(arguments[1], arguments[2]);
+    if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 4) {
+        return print_generations(arguments[1], arguments[2], arguments[3]);
     }
     if (!arguments.empty() && arguments[0] == "choose" && arguments.size() >= 4) {
         return print_choice(arguments);
@@ -163,7 +177,8 @@ int main(int argc, char** argv) {
                    : failure(error);
     }
     return failure(
-        "a command is needed: generations G CAP, choose G OBJECTIVE PROGRAM FOUND..., join-gif "
+        "a command is needed: generations G CAP PIECES, choose G OBJECTIVE PROGRAM FOUND..., "
+        "join-gif "
         "OUTPUT PIECE..., publish FROM TO NAME... or little-space FOLDER",
         2);
 }
