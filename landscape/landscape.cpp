@@ -44,8 +44,6 @@ void print_help() {
         << "  grid OBJECTIVE SIZE  the fitness on SIZE x SIZE points (2 to 1000) spread over\n"
         << "                       the whole domain, lines X<TAB>Y<TAB>FITNESS, an empty line\n"
         << "                       after each run of equal X (the grid format of gnuplot)\n"
-        << "  evaluate OBJECTIVE   reads lines X<TAB>Y on standard input and writes the\n"
-        << "                       fitness at each point, one line each\n"
         << "  identify FILE MEAN   the objectives under which this program prints MEAN as the\n"
         << "                       mean fitness of the population in FILE, one per line: none,\n"
         << "                       one, or several where coordinates of 100 and more, written\n"
@@ -57,9 +55,11 @@ void print_help() {
         << "  snapshot DATA COPY   reads the run in the folder DATA (avfitness and\n"
         << "                       generation_0 to generation_G, G the lines of avfitness),\n"
         << "                       each file once, checks every line and writes the files\n"
-        << "                       read into the folder COPY; prints G<TAB>N<TAB>LEFT<TAB>LAST:\n"
-        << "                       N the members per generation, LEFT the files generation_k\n"
-        << "                       with k above G and LAST the highest such k\n"
+        << "                       read into the folder COPY; prints G<TAB>N<TAB>LEFT<TAB>LAST\n"
+        << "                       (N the members per generation, LEFT the files generation_k\n"
+        << "                       with k above G and LAST the highest such k), the first\n"
+        << "                       line of avfitness (empty when G is 0) and the final best\n"
+        << "                       point X<TAB>Y, each on a line of its own\n"
         << "  check RUN OBJECTIVE  fails with one line naming the first file of the run in the\n"
         << "                       folder RUN (a COPY that snapshot wrote) that is not of the\n"
         << "                       run that wrote its avfitness (another mean fitness or\n"
@@ -67,8 +67,8 @@ void print_help() {
         << "  series RUN OBJECTIVE the fitness picture's table of the run in RUN (a COPY that\n"
         << "                       snapshot wrote), one line per generation: generation,\n"
         << "                       best, best so far, mean, the same three above the known\n"
-        << "                       minimum, the floor of the log axis (below every value\n"
-        << "                       above the minimum), the known minimum\n"
+        << "                       minimum, the lowest decade of the log axis (that of\n"
+        << "                       the smallest value above the minimum), the known minimum\n"
         << "  -h, --help           this text\n"
         << "\n"
         << "Example: " << program_name << " identify plots/data/generation_0 \"$(head -n 1 "
@@ -179,23 +179,6 @@ void print_grid(int objective, int size) {
     std::cout << std::flush;
 }
 
-int evaluate_points(int objective) {
-    std::string line;
-    Point point;
-    for (long number = 1; std::getline(std::cin, line); ++number) {
-        if (!parse_point(line, point)) {
-            return failure("malformed line " + std::to_string(number) +
-                           " on standard input (expected x<TAB>y)");
-        }
-        const std::size_t tab = line.find('\t');
-        const int x_gene = nearest_gene(point.x_genes, line.substr(0, tab));
-        const int y_gene = nearest_gene(point.y_genes, line.substr(tab + 1));
-        std::cout << fitness_at(objective, x_gene, y_gene) / kScale << '\n';
-    }
-    std::cout << std::flush;
-    return 0;
-}
-
 int identify(const std::string& path, const std::string& mean_text) {
     char* end = nullptr;
     const double mean = std::strtod(mean_text.c_str(), &end);
@@ -289,8 +272,11 @@ int snapshot(const std::string& data, const std::string& copy) {
         return failure(error);
     }
     const std::string& last = run.populations.back();
+    const std::string first_mean = run.history.substr(0, run.history.find('\n'));
     std::cout << run.populations.size() - 1 << '\t' << std::count(last.begin(), last.end(), '\n')
-              << '\t' << run.left_out << '\t' << run.last_left_out << std::endl;
+              << '\t' << run.left_out << '\t' << run.last_left_out << '\n'
+              << first_mean << '\n'
+              << last.substr(0, last.find('\n')) << std::endl;
     return 0;
 }
 
@@ -338,10 +324,8 @@ int objective_command(const std::string& command, int argc, char** argv) {
     }
     if (command == "minimum") {
         print_minimum(objective);
-    } else if (command == "minima") {
-        print_minima(objective);
     } else {
-        return evaluate_points(objective);
+        print_minima(objective);
     }
     return 0;
 }
@@ -350,13 +334,12 @@ int run_command(int argc, char** argv) {
         print_help();
         return 0;
     }
-    const std::string allowed =
-        "minimum, minima, grid, evaluate, identify, thin, snapshot, check or series";
+    const std::string allowed = "minimum, minima, grid, identify, thin, snapshot, check or series";
     if (argc < 2) {
         return usage_error("a command is needed: " + allowed);
     }
     const std::string command = argv[1];
-    if (command == "minimum" || command == "minima" || command == "grid" || command == "evaluate") {
+    if (command == "minimum" || command == "minima" || command == "grid") {
         return objective_command(command, argc, argv);
     }
     if (command == "snapshot") {

@@ -304,8 +304,8 @@ std::string fitness_series(const std::vector<int>& best, const std::vector<std::
         note(std::atof(mean.c_str()) - minimum);
     }
     const int decade =
-        static_cast<int>(std::floor(std::log10(smallest == 0 ? 1e-4 : smallest) + 1e-9)) - 1;
-    const std::string floor = "1e" + std::to_string(decade);
+        static_cast<int>(std::floor(std::log10(smallest == 0 ? 1e-4 : smallest) + 1e-9));
+    const std::string lowest_decade = "1e" + std::to_string(decade);
 
     std::vector<double> values;
     for (const int fitness : best) {
@@ -321,7 +321,7 @@ std::string fitness_series(const std::vector<int>& best, const std::vector<std::
                  '\t' + as_decimal((best[g] - lowest) / kScale) + '\t' +
                  as_decimal((so_far_fitness - lowest) / kScale) + '\t' +
                  (has_mean ? as_decimal(std::atof(means[g].c_str()) - minimum) : "NaN") + '\t' +
-                 floor + '\t' + as_written(minimum) + '\n';
+                 lowest_decade + '\t' + as_written(minimum) + '\n';
     }
     return table;
 }

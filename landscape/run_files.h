@@ -49,8 +49,8 @@ std::vector<int> best_of_generations(int objective, const RunSnapshot& run);
 
 // The table that the fitness picture draws, one line per generation: the generation (0 when
 // none was run), its best, the best so far and the mean (NaN without a generation run), the
-// same three above the known minimum `lowest` (0 at it), the floor of the log axis and the
-// known minimum. The floor is 10^d, d one below the decade of the smallest value above the
-// minimum (10^-5 when there is none), so that 0 lies below everything else.
+// same three above the known minimum `lowest` (0 at it), the lowest decade of the log axis and
+// the known minimum. That decade is the one of the smallest value above the minimum (10^-4,
+// the fitness resolution, when there is none); the log axis draws 0 a decade below it.
 std::string fitness_series(const std::vector<int>& best, const std::vector<std::string>& means,
                            int lowest);

@@ -128,12 +128,27 @@ DrawnGenerations drawn_generations(long generations, long cap) {
     }
     for (const auto* list : {&drawn.snapshots, &drawn.frames}) {
         for (const long k : *list) {
-            drawn.files.push_back(k > 0 ? k - 1 : 0);
+            drawn.files.push_back(file_of_picture(k));
         }
     }
     std::sort(drawn.files.begin(), drawn.files.end());
     drawn.files.erase(std::unique(drawn.files.begin(), drawn.files.end()), drawn.files.end());
     return drawn;
+}
+
+long file_of_picture(long k) {
+    return k > 0 ? k - 1 : 0;
+}
+
+std::vector<std::vector<long>> animation_pieces(const std::vector<long>& frames, long most) {
+    const long count = static_cast<long>(frames.size());
+    const long pieces = std::max(1L, std::min((count + 9) / 10, most));
+    const long per_piece = std::max(1L, (count + pieces - 1) / pieces);
+    std::vector<std::vector<long>> split;
+    for (long at = 0; at < count; at += per_piece) {
+        split.emplace_back(frames.begin() + at, frames.begin() + std::min(count, at + per_piece));
+    }
+    return split;
 }
 
 ObjectiveChoice choose_objective(long generations,

@@ -16,6 +16,13 @@ struct DrawnGenerations {
 };
 DrawnGenerations drawn_generations(long generations, long cap);
 
+// The population file that picture k shows: generation_<k-1>, or generation_0 for k = 0.
+long file_of_picture(long k);
+
+// The animation's frames in pieces that gnuplot draws side by side: about ten frames each, at
+// most `most` pieces (at least 1), in order, of nearly equal length.
+std::vector<std::vector<long>> animation_pieces(const std::vector<long>& frames, long most);
+
 // What a plot draws under, and what it tells about it.
 struct ObjectiveChoice {
     int objective = 0;

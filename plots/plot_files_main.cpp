@@ -19,9 +19,19 @@ void print_help() {
     std::cout
         << "Usage: " << kName << " COMMAND ARGUMENTS\n"
         << "\n"
-        << "  generations G CAP         the generations drawn of a run of G: a line with the\n"
-        << "                            pictures' (the first, a middle, the last) and a\n"
-        << "                            line with the animation's, at most CAP (2 or more)\n"
+        << "  generations G CAP PIECES  what a run of G is drawn as: a line with the\n"
+        << "                            population files drawn, a line \"snapshot K FILE\"\n"
+        << "                            for each picture (after the first, a middle and the\n"
+        << "                            last generation K, from generation_FILE), and a line\n"
+        << "                            \"piece K FILE...\" for each of at most PIECES pieces\n"
+        << "                            of the animation, at most CAP (2 or more) frames\n"
+        << "  choose G OBJECTIVE PROGRAM FOUND...\n"
+        << "                            what a run of G is drawn under: OBJECTIVE and\n"
+        << "                            PROGRAM from the options (\"\" when not given),\n"
+        << "                            FOUND the pairs OBJECTIVE:PROGRAM that fit the\n"
+        << "                            data; a line OBJECTIVE PROGRAM FOUND_OBJECTIVE\n"
+        << "                            FOUND_PROGRAM (- where the data cannot tell),\n"
+        << "                            then a line for each thing to tell the user\n"
         << "  join-gif OUTPUT PIECE...  joins the animations PIECE (gnuplot's, every frame\n"
         << "                            with its own colour table) into one, OUTPUT\n"
         << "  publish FROM TO NAME...   puts the files NAME of folder FROM into folder TO,\n"
@@ -29,6 +39,8 @@ void print_help() {
         << "                            to a temporary and renamed into place; then\n"
         << "                            removes the pictures of an earlier plot in TO that\n"
         << "                            are not among them\n"
+        << "  little-space FOLDER       succeeds when the disk of FOLDER has less than a\n"
+        << "                            megabyte left, fails otherwise\n"
         << "  -h, --help                this text\n"
         << "\n"
         << "Exit status: 0 done, 1 failure (one line naming the file and the cause), 2 bad\n"
@@ -53,15 +65,28 @@ bool parse_count(const std::string& text, long& value) {
     return value <= 2147483647L;
 }
 
-int print_generations(const std::string& generations_text, const std::string& cap_text) {
-    long generations = 0, cap = 0;
-    if (!parse_count(generations_text, generations) || !parse_count(cap_text, cap) || cap < 2) {
-        return failure("generations needs G, a whole number, and CAP, one of at least 2", 2);
+int print_generations(const std::string& generations_text, const std::string& cap_text,
+                      const std::string& pieces_text) {
+    long generations = 0, cap = 0, pieces = 0;
+    if (!parse_count(generations_text, generations) || !parse_count(cap_text, cap) || cap < 2 ||
+        !parse_count(pieces_text, pieces) || pieces < 1) {
+        return failure(
+            "generations needs G, a whole number, CAP, one of at least 2, and PIECES, one of at "
+            "least 1",
+            2);
     }
     const DrawnGenerations drawn = drawn_generations(generations, cap);
-    for (const auto* list : {&drawn.snapshots, &drawn.frames, &drawn.files}) {
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            std::cout << (k > 0 ? " " : "") << (*list)[k];
+    for (std::size_t k = 0; k < drawn.files.size(); ++k) {
+        std::cout << (k > 0 ? " " : "") << drawn.files[k];
+    }
+    std::cout << '\n';
+    for (const long k : drawn.snapshots) {
+        std::cout << "snapshot " << k << ' ' << file_of_picture(k) << '\n';
+    }
+    for (const std::vector<long>& piece : animation_pieces(drawn.frames, pieces)) {
+        std::cout << "piece";
+        for (const long k : piece) {
+            std::cout << ' ' << k << ' ' << file_of_picture(k);
         }
         std::cout << '\n';
     }
@@ -132,14 +157,17 @@ int main(int argc, char** argv) {
         print_help();
         return 0;
     }
-    if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 3) {
-        return print_generations(arguments[1], arguments[2]);
+    if (!arguments.empty() && arguments[0] == "generations" && arguments.size() == 4) {
+        return print_generations(arguments[1], arguments[2], arguments[3]);
     }
     if (!arguments.empty() && arguments[0] == "choose" && arguments.size() >= 4) {
         return print_choice(arguments);
     }
     if (!arguments.empty() && arguments[0] == "join-gif" && arguments.size() >= 3) {
         return join_gif(arguments[1], {arguments.begin() + 2, arguments.end()});
+    }
+    if (!arguments.empty() && arguments[0] == "little-space" && arguments.size() == 2) {
+        return has_little_space(arguments[1]) ? 0 : 1;
     }
     if (!arguments.empty() && arguments[0] == "publish" && arguments.size() >= 4) {
         std::string error;
@@ -149,7 +177,8 @@ int main(int argc, char** argv) {
                    : failure(error);
     }
     return failure(
-        "a command is needed: generations G CAP, choose G OBJECTIVE PROGRAM FOUND..., join-gif "
-        "OUTPUT PIECE... or publish FROM TO NAME...",
+        "a command is needed: generations G CAP PIECES, choose G OBJECTIVE PROGRAM FOUND..., "
+        "join-gif "
+        "OUTPUT PIECE..., publish FROM TO NAME... or little-space FOLDER",
         2);
 }

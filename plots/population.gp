@@ -1,22 +1,32 @@
 # Population files over the landscape of the objective, with its contours and the known minima.
 # gnuplot -c population.gp PICTURES WORK OBJECTIVE TERMINAL OUTPUT G FRAMES
 #   PICTURES   the shared settings (report/pictures.gp)
-#   WORK       folder with landscape.dat, contours.dat, minima.dat and points/generation_<g>
+#   WORK       folder with landscape.dat, contours.dat, minima.dat, best.dat (fitness.gp's)
+#              and points/generation_<g>
 #   OBJECTIVE  0, 1 or 2; TERMINAL png (one frame) or gif (an animation)
 #   OUTPUT     file name inside WORK; G the number of generations of the run
-#   FRAMES     words "K FILE FITNESS" per frame: after generation K (0: the initial
-#              population), the population file number and the best fitness
+#   FRAMES     words "K FILE" per frame: after generation K (0: the initial population),
+#              the population file number; its best fitness is line FILE of best.dat
 # Every name arrives here as data and is only ever used as a string.
 load ARG1
 work = ARG2
 objective = int(ARG3)
 generations = int(ARG6)
 frames = ARG7
-domain_end = 104.8575
 
-stats work . "/landscape.dat" using 3 nooutput
-lowest = STATS_min
-highest = STATS_max
+# The grid spans the whole domain, so its last x is the domain's end.
+stats work . "/landscape.dat" using 1:3 nooutput
+domain_end = STATS_max_x
+lowest = STATS_min_y
+highest = STATS_max_y
+# The best fitness of each frame, line FILE of best.dat, read before the axes get their ranges
+# (stats leaves out what lies outside them).
+bests = ""
+do for [at = 2:words(frames):2] {
+    file = int(word(frames, at))
+    stats work . "/best.dat" every ::file::file using 2 nooutput
+    bests = bests . sprintf(" %g", STATS_min)
+}
 
 set xrange [0:domain_end]
 set yrange [0:domain_end]
@@ -58,10 +68,10 @@ if (ARG4 eq "png") {
 set output work . "/" . ARG5
 
 # The minimum's outline lies under the points, so it never hides one.
-do for [at = 1:words(frames):3] {
+do for [at = 1:words(frames):2] {
     after = int(word(frames, at))
     population = sprintf("%s/points/generation_%s", work, word(frames, at + 1))
-    best = word(frames, at + 2)
+    best = word(bests, (at + 1) / 2)
     if (after == 0) {
         set title sprintf("Initial population (no generation run), best fitness %s", best)
     } else {

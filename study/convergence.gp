@@ -15,11 +15,12 @@ do for [k = 1:words(ids)] {
     block = word(ARG3, k) + 0
     resolution = 10.0**(word(ARG4, k) + 0)
     set xrange [0:word(ARG5, k) + 0]
-    eval log_axis_at_resolution("y")
-    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is %g)", \
-                           resolution)
+    eval log_axis("y", resolution)
+    set format y "1e%L"
+    set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is 1e%d)", \
+                           word(ARG4, k) + 0)
     do for [kind in "png svg"] {
-        eval terminal(kind, 900, 500)
+        eval picture_terminal(kind, 900, 500)
         set output folder . "/convergence-" . id . "." . kind
         if (word(ARG6, k) + 0 == 1) {
             # One generation: its range as an error bar, its quartiles and median as points.

@@ -16,7 +16,7 @@ set title "runs at the target: " . ARG3 . \
     (left_out > 0 ? sprintf("\nthe 10 best by ERT; %d more settings left out", left_out) : "")
 set key outside right top
 do for [kind in "png svg"] {
-    eval terminal(kind, 1000, 520)
+    eval picture_terminal(kind, 1000, 520)
     set output folder . "/ecdf-" . ARG2 . "." . kind
     plot for [k = 1:words(ids)] "ecdf.dat" index (word(ARG6, k) + 0) using 1:2 with steps lt k \
         title word(ids, k)

@@ -10,20 +10,21 @@ left_out = word(ARG4, 4) + 0
 target = ARG8 + 0
 data = "final-" . ARG2 . ".dat"
 row(r) = count - 1 - r
-eval log_axis_at_resolution("x")
+eval log_axis("x", resolution)
+set format x "1e%L"
 set yrange [-0.7:count - 0.3]
 set ytics scale 0
 set grid xtics noytics
 set xlabel "final best-so-far - known minimum"
 set title "final best-so-far: " . ARG3 . \
-    sprintf("   (0 at the left; resolution %g)", resolution) . \
+    sprintf("   (0 at the left; resolution 1e%d)", word(ARG4, 1) + 0) . \
     (left_out > 0 ? sprintf("\nthe 10 best by ERT; %d more settings left out", left_out) : "")
 set key outside right top
 set style fill solid 0.35 border
 set arrow 1 from first target, graph 0 to first target, graph 1 nohead dt 2 lw 1.5 \
     lc rgb target_colour front
 do for [kind in "png svg"] {
-    eval terminal(kind, 1000, 140 + 40 * count)
+    eval picture_terminal(kind, 1000, 140 + 40 * count)
     set output folder . "/final-" . ARG2 . "." . kind
     plot data using (clip($2)):(row($1)):(clip($6) - clip($2)):(0):ytic(7) \
              with vectors nohead lt 1 lw 1.5 lc rgb "#2171b5" notitle, \

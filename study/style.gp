@@ -1,9 +1,7 @@
 # What the study's pictures share beyond every picture's pictures.gp (terminals, names drawn
-# literally, clip at log_floor): ten line types of their own colour and dash, and a log floor a
-# decade below the fitness resolution. Loaded through GNUPLOT_LIB by the other scripts.
+# literally, the log scale above the known minimum and its clip): ten line types of their own
+# colour and dash. Loaded through GNUPLOT_LIB by the other scripts.
 load "pictures.gp"
-terminal(kind, width, height) = kind eq "png" ? picture_png(width, height) \
-                                              : picture_svg(width, height)
 
 set linetype 1 lc rgb "#1f77b4" lw 2 dt solid
 set linetype 2 lc rgb "#ff7f0e" lw 2 dt (12, 5)
@@ -18,11 +16,3 @@ set linetype 10 lc rgb "#17becf" lw 2 dt (16, 3, 6, 3)
 set linetype cycle 10
 target_colour = "#d62728"
 set grid
-
-# Differences above the known minimum are 0 or at least the fitness resolution (the script's
-# resolution), so a log axis runs from there, with 0 drawn a decade below (log_floor) and
-# labelled 0: eval log_axis_at_resolution("y").
-log_axis_at_resolution(axis) = sprintf( \
-    "log_floor = resolution / 10; set logscale %s; set format %s '1e%%L'; " . \
-    "set %srange [log_floor / 3:*]; set %stics resolution, 10; set %stics add ('0' log_floor)", \
-    axis, axis, axis, axis, axis)

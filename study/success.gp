@@ -22,7 +22,7 @@ set palette defined (0 "#f7fbff", 1 "#4292c6")
 unset key
 unset grid
 do for [kind in "png svg"] {
-    eval terminal(kind, 700, 500)
+    eval picture_terminal(kind, 700, 500)
     set output folder . "/" . name . "." . kind
     # One filled rectangle per cell: an image would be smoothed between cells when scaled.
     plot name . ".dat" using 1:2:(0.5):(0.5):3 with boxxyerror fs solid 1 noborder lc palette, \

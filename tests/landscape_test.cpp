@@ -34,10 +34,10 @@ struct HelperRun {
     int status = -1;
 };
 
-// The helper with the given arguments (shell words) and standard input taken from a file.
-HelperRun run_helper(const std::string& arguments, const std::string& input = "/dev/null") {
+// The helper with the given arguments (shell words).
+HelperRun run_helper(const std::string& arguments) {
     const std::string command =
-        std::string(LANDSCAPE_PATH) + " " + arguments + " <" + input + " 2>/dev/null";
+        std::string(LANDSCAPE_PATH) + " " + arguments + " </dev/null 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     HelperRun run;
     if (pipe == nullptr) {
@@ -164,21 +164,6 @@ TEST(LandscapeGridTest, RowsOfEqualXWithTheProgramsFitness) {
     }
 }
 
-TEST(LandscapeEvaluateTest, FitnessAsTheReportPrintsIt) {
-    const ScratchFile points("12.3456\t65.4321\n50\t50\n0\t104.858\n");
-    for (int objective = 0; objective < 3; ++objective) {
-        const std::string expected =
-            stream_text(program_fitness(objective, 123456, 654321) / 10000.0) + "\n" +
-            stream_text(program_fitness(objective, 500000, 500000) / 10000.0) + "\n" +
-            stream_text(program_fitness(objective, 0, 1048580 - 5) / 10000.0) + "\n";
-        const HelperRun run = run_helper("evaluate " + std::to_string(objective), points.path());
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, expected) << objective;
-    }
-    const ScratchFile malformed("1\t2\n1 2\n");
-    EXPECT_EQ(run_helper("evaluate 0", malformed.path()).status, 1);
-}
-
 // The report's mean of the fitness at the given genes.
 std::string printed_mean(int objective, const std::vector<std::pair<int, int>>& genes) {
     double sum = 0;
@@ -243,7 +228,7 @@ TEST(LandscapeUsageTest, BadUsageExitsWithTwo) {
     };
     for (const char* arguments :
          {"", "minimum", "minimum 3", "minimum x", "minimum 1 2", "peak 1", "grid 1", "grid 1 1",
-          "grid 1 1001", "evaluate", "minima 4", "identify /dev/null", "identify /dev/null x",
+          "grid 1 1001", "evaluate 0", "minima 4", "identify /dev/null", "identify /dev/null x",
           "thin 0 /tmp /dev/null", "thin 21 /tmp /dev/null", "thin 5 /tmp"}) {
         expect_usage_error(arguments);
     }
@@ -318,16 +303,16 @@ TEST(RunCheckTest, ThreeDecimalsAllowEveryGeneTheyMayStandFor) {
     }
 }
 
-TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheFloorBelowAll) {
+TEST(FitnessSeriesTest, BestSoFarAboveTheMinimumWithTheDecadeOfTheSmallest) {
     // Best fitness 5, 3, 4, 1 against the minimum 1: the smallest height above it is 2.
     EXPECT_EQ(fitness_series({50000, 30000, 40000, 10000}, {"9", "8", "7", "1"}, 10000),
-              "1\t5\t5\t9\t4\t4\t8\t1e-1\t1\n"
-              "2\t3\t3\t8\t2\t2\t7\t1e-1\t1\n"
-              "3\t4\t3\t7\t3\t2\t6\t1e-1\t1\n"
-              "4\t1\t1\t1\t0\t0\t0\t1e-1\t1\n");
+              "1\t5\t5\t9\t4\t4\t8\t1e0\t1\n"
+              "2\t3\t3\t8\t2\t2\t7\t1e0\t1\n"
+              "3\t4\t3\t7\t3\t2\t6\t1e0\t1\n"
+              "4\t1\t1\t1\t0\t0\t0\t1e0\t1\n");
     // No generation run; nothing above the minimum.
     EXPECT_EQ(fitness_series({-451046}, {}, -451046),
-              "0\t-45.1046\t-45.1046\tNaN\t0\t0\tNaN\t1e-5\t-45.1046\n");
+              "0\t-45.1046\t-45.1046\tNaN\t0\t0\tNaN\t1e-4\t-45.1046\n");
 }
 
 }  // namespace

@@ -189,6 +189,28 @@ TEST(DrawnGenerationsTest, FirstMiddleLastAndEvenlySpacedFrames) {
     EXPECT_TRUE(std::is_sorted(many.frames.begin(), many.frames.end()));
 }
 
+TEST(DrawnGenerationsTest, TheAnimationInPiecesOfAboutTenFrames) {
+    using Pieces = std::vector<std::vector<long>>;
+    EXPECT_EQ(animation_pieces({0}, 4), Pieces{{0}});
+    EXPECT_EQ(animation_pieces({1, 2, 3}, 4), (Pieces{{1, 2, 3}}));
+    const Pieces twenty_five = animation_pieces(drawn_generations(25, 100).frames, 4);
+    ASSERT_EQ(twenty_five.size(), 3u);  // ten frames a piece at most, when cores allow
+    EXPECT_EQ(twenty_five[0].front(), 1);
+    EXPECT_EQ(twenty_five[2].back(), 25);
+    const Pieces hundred = animation_pieces(drawn_generations(100, 100).frames, 3);
+    ASSERT_EQ(hundred.size(), 3u);  // no more than asked
+    EXPECT_EQ(hundred[0].size(), 34u);
+    EXPECT_EQ(hundred[2].size(), 32u);
+    std::vector<long> joined;
+    for (const auto& piece : hundred) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    }
+    EXPECT_EQ(joined, drawn_generations(100, 100).frames);  // every frame once, in order
+    EXPECT_EQ(file_of_picture(0), 0);
+    EXPECT_EQ(file_of_picture(1), 0);
+    EXPECT_EQ(file_of_picture(7), 6);
+}
+
 // The choice as one text: "OBJECTIVE PROGRAM FOUND_OBJECTIVE FOUND_PROGRAM", then the notes.
 std::string summary(const ObjectiveChoice& choice) {
     std::string text = std::to_string(choice.objective) + " " + choice.program + " " +

@@ -158,6 +158,12 @@ TEST_F(PlotTest, DrawsEveryPictureOfARun) {
     EXPECT_EQ(animation.width, 600u);
     EXPECT_EQ(animation.height, 620u);
     EXPECT_EQ(animation.frames, 4);  // one per generation
+    // The page names the final best point, the first line of generation_4.
+    const std::string last = read_file(data_ + "/generation_4");
+    const std::size_t tab = last.find('\t');
+    EXPECT_TRUE(contains(
+        read_file(out_ + "/index.html"),
+        "(" + last.substr(0, tab) + ", " + last.substr(tab + 1, last.find('\n') - tab - 1) + ")"));
 }
 
 TEST_F(PlotTest, DefaultsReadPlotsDataAndWritePlotsOut) {

@@ -1,8 +1,10 @@
-# Usage: gnuplot -c fixture-pictures.gp STUDY_DIR RUN_DIR
-# Draws small pictures of the kinds the study and the plot command make, from inline data,
-# so the browser test has real gnuplot PNG, GIF and mouse-enabled SVG files to show.
-study = ARG1
-run = ARG2
+# Usage: gnuplot -c fixture-pictures.gp PICTURES STUDY_DIR RUN_DIR
+# Draws small pictures of the kinds the study and the plot command make, from inline data, on
+# the terminals of every picture (PICTURES, report/pictures.gp), so the browser test has real
+# gnuplot PNG, GIF and mouse-enabled SVG files to show.
+load ARG1
+study = ARG2
+run = ARG3
 
 $runs << EOD
 600 12.0 20.0 30.0
@@ -41,7 +43,7 @@ $points << EOD
 70.2 20.5
 EOD
 
-set terminal svg mouse standalone size 640,420 font "DejaVu Sans,12"
+eval picture_svg(640, 420)
 set output study . "/convergence.svg"
 set logscale y
 set xlabel "evaluations"
@@ -56,7 +58,7 @@ set yrange [0:1]
 plot $successes using 1:2 with steps lw 2 title "N=50"
 unset output
 
-set terminal pngcairo size 480,360 font "DejaVu Sans,11"
+eval picture_png(480, 360)
 set output study . "/success heat map.png"
 set xlabel "children M"
 set ylabel "population N"
@@ -85,7 +87,7 @@ set ylabel "y"
 plot $points using 1:2 with points pt 7 title "after generation 3"
 unset output
 
-set terminal gif animate delay 50 size 320,240
+eval picture_gif(320, 240, 50)
 set output run . "/evolution.gif"
 do for [k = 1:3] {
     plot $points every ::0::(k - 1) using 1:2 with points pt 7 title sprintf("generation %d", k)
