@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -318,21 +319,6 @@ std::vector<int> find_same_runs(const Study& study, const std::vector<SettingRes
     return same;
 }
 
-// The settings of each objective and program, in the study's order.
-std::vector<std::vector<std::size_t>> groups_of(const Study& study) {
-    std::map<std::pair<int, std::string>, std::size_t> index;
-    std::vector<std::vector<std::size_t>> groups;
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const auto key = std::make_pair(study.grid[s].objective, study.grid[s].program);
-        if (index.count(key) == 0) {
-            index[key] = groups.size();
-            groups.emplace_back();
-        }
-        groups[index[key]].push_back(s);
-    }
-    return groups;
-}
-
 std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
     std::vector<Conclusion> conclusions(study.settings.size());
     const std::vector<int> same = find_same_runs(study, results);
@@ -345,7 +331,9 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
             conclusion.same_runs_as = study.settings[same[s]].id;
         }
     }
-    for (const std::vector<std::size_t>& group : groups_of(study)) {
+    std::vector<std::size_t> every(study.grid.size());
+    std::iota(every.begin(), every.end(), 0);
+    for (const std::vector<std::size_t>& group : objective_program_groups(study.grid, every)) {
         std::vector<std::vector<RunOutcome>> outcomes;
         std::vector<SettingSummary> summaries;
         for (std::size_t s : group) {
