@@ -22,6 +22,7 @@
 #include "hosts.h"
 #include "model.h"
 #include "page.h"
+#include "plot_files.h"
 #include "process.h"
 #include "slurm.h"
 #include "tool_paths.h"
@@ -519,19 +520,6 @@ std::vector<PictureJob> study_pictures(const Study& study) {
                             request.given("budget") ? request.whole("budget") : 0);
 }
 
-// Whether a picture file ends as a complete PNG or SVG does.
-bool picture_is_whole(const std::string& path) {
-    const std::string content = read_text(path);
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        static const std::string kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-        return content.size() > 20 && content.compare(0, 4, "\x89PNG") == 0 &&
-               content.compare(content.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
-    }
-    const std::size_t end = content.rfind("</svg>");
-    return end != std::string::npos &&
-           content.find_first_not_of(" \n", end + 6) == std::string::npos;
-}
-
 // Draws every picture into the working folder and moves each complete one over its old
 // version; a picture that could not be drawn whole keeps the old one and is named.
 void draw_pictures(const Study& study) {
@@ -566,7 +554,7 @@ void draw_pictures(const Study& study) {
         }
         for (const std::string& file : job.files) {
             const std::string from = drawn + "/" + file;
-            if (status != 0 || !picture_is_whole(from) ||
+            if (status != 0 || !is_complete_file(file, read_text(from)) ||
                 ::rename(from.c_str(), (pictures + "/" + file).c_str()) != 0) {
                 not_written.push_back(file);
                 ::unlink(from.c_str());
