@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model.h"
+#include "process.h"
 #include "progress.h"
 
 extern char** environ;
@@ -104,21 +105,6 @@ struct RunResult {
     std::string message;  // the first line of the program's standard error
     int status = 0;       // exit status, or minus the signal
 };
-
-bool write_all(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 // Reads a whole in-memory file from its start.
 std::string read_memory_file(int descriptor) {

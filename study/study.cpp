@@ -124,20 +124,9 @@ bool write_whole_file(const std::string& path, const std::string& content) {
     if (descriptor < 0) {
         return false;
     }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t count =
-            ::write(descriptor, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    const bool whole = ::close(descriptor) == 0 && written == content.size() &&
-                       ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written = write_all(descriptor, content);
+    const bool whole =
+        ::close(descriptor) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!whole) {
         ::unlink(temporary.c_str());
     }
@@ -467,15 +456,7 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
                                       store_options);
     ::close(frames[0]);
     ::close(named[1]);
-    std::string count;
-    char buffer[64];
-    for (ssize_t got; (got = ::read(named[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0) {
-            count.append(buffer, static_cast<std::size_t>(got));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
+    const std::string count = read_to_end(named[0]);
     ::close(named[0]);
     const int parallel_status = runs < 0 ? 127 : wait_process(runs);
     const int store_status = store < 0 ? 127 : wait_process(store);
