@@ -431,7 +431,7 @@ bool check_combination(const StudyRequest& request, std::string& error) {
         error = "--hosts and --slurm exclude each other; choose one";
         return false;
     }
-    const long long last = first_seed(request) + request.whole("runs") - 1;
+    const long long last = last_seed(request);
     if (last > kLargestWhole) {
         error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
                 std::to_string(kLargestWhole);

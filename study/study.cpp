@@ -489,6 +489,13 @@ std::vector<MissingRuns> still_missing(const Study& study,
     return missing;
 }
 
+// "N runs are missing (first: setting S, seed K)", of runs still to do.
+std::string missing_runs_text(const Study& study, const std::vector<MissingRuns>& missing) {
+    return std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
+           setting_id(study.settings[missing.front().setting]) + ", seed " +
+           std::to_string(missing.front().seeds.front().first) + ")";
+}
+
 // The pictures of the summarised study, chosen from its summary.
 std::vector<PictureJob> study_pictures(const Study& study) {
     std::vector<SettingStanding> standings;
@@ -716,8 +723,7 @@ int submit_study(const Study& study) {
         std::cout << job << std::endl;
         return 0;
     }
-    StudyRuns runs = {
-        study.out + "/runs", {}, first_seed(request), last_seed(request) - first_seed(request) + 1};
+    StudyRuns runs = {study.out + "/runs", {}, first_seed(request), request.whole("runs")};
     for (const Setting& setting : study.settings) {
         runs.settings.push_back(setting_id(setting));
     }
@@ -738,12 +744,8 @@ int submit_study(const Study& study) {
             how += " with exit code " + std::to_string(end.exit_code);
         }
     }
-    std::string left = "every run is in place";
-    if (!missing.empty()) {
-        left = std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
-               setting_id(study.settings[missing.front().setting]) + ", seed " +
-               std::to_string(missing.front().seeds.front().first) + ")";
-    }
+    const std::string left =
+        missing.empty() ? "every run is in place" : missing_runs_text(study, missing);
     std::cerr << kName << ": batch job " << job << " " << how << "; " << left
               << "; its output is in " << out << " and " << err
               << "; run the same command again to complete it" << std::endl;
@@ -818,8 +820,8 @@ int main(int argc, char** argv) {
 
     std::vector<MinimumJob> minima = start_minima(study);
     write_or_fail(study.out + "/repeat.txt", repeat_text(study));
-    const long long total = static_cast<long long>(study.settings.size()) *
-                            (last_seed(study.request) - first_seed(study.request) + 1);
+    const long long total =
+        static_cast<long long>(study.settings.size()) * study.request.whole("runs");
     const std::vector<MissingRuns> planned =
         runs_to_do(study.out, study.settings, first_seed(study.request), last_seed(study.request));
     study.started = described(study.out + "/study.txt", "started");
@@ -835,10 +837,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<MissingRuns> missing = still_missing(study, planned);
     if (count_runs(missing) > named) {
-        const Setting& setting = study.settings[missing.front().setting];
-        fail(std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
-             setting_id(setting) + ", seed " + std::to_string(missing.front().seeds.front().first) +
-             "); run the same command again to retry them");
+        fail(missing_runs_text(study, missing) + "; run the same command again to retry them");
     }
     if (!missing.empty()) {
         fail("");
