@@ -348,6 +348,7 @@ class FailureTally {
 // retried job files the run after all.
 int store_frames(const std::string& runs, long long done, long long total) {
     ProgressBar progress(done, total);
+    std::set<std::string> ended;  // a job retried on another host sends its runs again
     FailureTally failures;
     bool in_frame = false;
     std::string setting;
@@ -393,7 +394,9 @@ int store_frames(const std::string& runs, long long done, long long total) {
             } else {
                 failures.filed(setting, seed);
             }
-            progress.advance();
+            if (ended.insert(setting + " " + seed).second) {
+                progress.advance();
+            }
         } else if (in_frame) {
             report += line;
             report += '\n';
