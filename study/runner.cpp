@@ -71,19 +71,6 @@ bool parse_count(const char* text, long long& value) {
     return errno == 0 && *end == '\0' && value >= 0;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 // The caller's environment with the clock variables set for one seed.
 std::vector<std::string> clock_environment(const std::string& library, const std::string& seed) {
     std::vector<std::string> environment;

@@ -355,14 +355,8 @@ std::vector<KnownMinimum> finish_minima(const Study& study, std::vector<MinimumJ
     for (const Setting& setting : study.settings) {
         for (const MinimumJob& job : jobs) {
             if (job.objective == setting.objective && job.program == setting.program) {
-                std::string line = without_final_newlines(read_text(job.file));
-                std::vector<std::string> fields;
-                std::size_t start = 0;
-                for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-                     start = tab + 1) {
-                    fields.push_back(line.substr(start, tab - start));
-                }
-                fields.push_back(line.substr(start));
+                const std::string line = without_final_newlines(read_text(job.file));
+                const std::vector<std::string> fields = split(line, '\t');
                 if (fields.size() != 4) {
                     fail("the landscape helper of " + job.program + " printed '" + line + "'");
                 }
