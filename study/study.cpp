@@ -206,16 +206,13 @@ void clean_leftovers(const std::string& out) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".work-", 0) == 0 ||
-            (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)) {
+        if (name.rfind(".work-", 0) == 0 || entry.path().extension() == ".tmp") {
             fs::remove_all(entry.path(), error);
         }
     }
     for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
         for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            const std::string name = entry.path().filename().string();
-            if (name[0] == '.' && name.size() > 4 &&
-                name.compare(name.size() - 4, 4, ".tmp") == 0) {
+            if (entry.path().filename().string()[0] == '.' && entry.path().extension() == ".tmp") {
                 fs::remove(entry.path(), error);
             }
         }
@@ -608,7 +605,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     if (!request.given("no-pictures")) {
         for (const PictureJob& job : study_pictures(study)) {
             for (const std::string& file : job.files) {
-                if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+                if (fs::path(file).extension() == ".svg") {
                     const bool own = job.script == "convergence.gp";
                     if (own && many) {
                         own_pictures.push_back("pictures/" + file);
