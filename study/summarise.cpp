@@ -150,14 +150,15 @@ void append_line(std::string& text, const std::array<std::string, count>& fields
     text += '\n';
 }
 
-// Every digit of a derived value (the shortest text that reads back as the same double); NA for
-// an empty set, inf for an ERT without success.
+// A value that is not finite: NA for an empty set, inf for an ERT without success.
+std::string not_finite_text(double value) {
+    return std::isnan(value) ? "NA" : "inf";
+}
+
+// Every digit of a derived value (the shortest text that reads back as the same double).
 std::string format_value(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    if (std::isinf(value)) {
-        return "inf";
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
     }
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
@@ -166,11 +167,8 @@ std::string format_value(double value) {
 
 // Four significant digits for a reader, in plain decimals below 1e15.
 std::string format_short(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    if (std::isinf(value)) {
-        return "inf";
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
     }
     char text[40];
     if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
