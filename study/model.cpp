@@ -939,7 +939,7 @@ bool read_standings(const std::string& folder, std::vector<SettingStanding>& sta
         const std::vector<std::string> fields = split(line, ',');
         SettingStanding standing;
         const std::size_t s = standings.size();
-        if (fields.size() != kSummaryColumns.size() || s >= settings.size() ||
+        if (fields.size() != header.size() || s >= settings.size() ||
             fields[at[kSummarySetting]] != settings[s].id ||
             !number(fields[at[kSummaryErt]], standing.ert) ||
             !number(fields[at[kSummarySuccessRate]], standing.success_rate) ||
