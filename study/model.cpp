@@ -194,19 +194,6 @@ std::string dashed(const OptionDefinition& definition) {
     return "--" + std::string(definition.name);
 }
 
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -431,7 +418,7 @@ bool check_combination(const StudyRequest& request, std::string& error) {
         error = "--hosts and --slurm exclude each other; choose one";
         return false;
     }
-    const long long last = first_seed(request) + request.whole("runs") - 1;
+    const long long last = last_seed(request);
     if (last > kLargestWhole) {
         error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
                 std::to_string(kLargestWhole);
@@ -593,9 +580,8 @@ std::string study_help_text() {
 }
 
 std::string setting_id(const Setting& setting) {
-    return "o" + std::to_string(setting.objective) + "-" + setting.program + "-n" +
-           std::to_string(setting.population) + "-m" + std::to_string(setting.children) + "-g" +
-           std::to_string(setting.generations);
+    return objective_program_name(setting) + "-n" + std::to_string(setting.population) + "-m" +
+           std::to_string(setting.children) + "-g" + std::to_string(setting.generations);
 }
 
 std::vector<Setting> study_grid(const StudyRequest& request) {
@@ -617,6 +603,25 @@ std::vector<Setting> study_grid(const StudyRequest& request) {
         }
     }
     return settings;
+}
+
+std::string objective_program_name(const Setting& setting) {
+    return "o" + std::to_string(setting.objective) + "-" + setting.program;
+}
+
+std::vector<std::vector<std::size_t>> objective_program_groups(
+    const std::vector<Setting>& settings, const std::vector<std::size_t>& chosen) {
+    std::map<std::string, std::size_t> index;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t s : chosen) {
+        const auto [entry, added] =
+            index.emplace(objective_program_name(settings[s]), groups.size());
+        if (added) {
+            groups.emplace_back();
+        }
+        groups[entry->second].push_back(s);
+    }
+    return groups;
 }
 
 long long first_seed(const StudyRequest& request) {
@@ -694,6 +699,19 @@ bool parse_study_conf(const std::string& text, StudyRequest& request, std::strin
         return false;
     }
     return true;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
 }
 
 std::string csv_line(const std::vector<std::string>& fields) {
@@ -921,7 +939,7 @@ bool read_standings(const std::string& folder, std::vector<SettingStanding>& sta
         const std::vector<std::string> fields = split(line, ',');
         SettingStanding standing;
         const std::size_t s = standings.size();
-        if (fields.size() != kSummaryColumns.size() || s >= settings.size() ||
+        if (fields.size() != header.size() || s >= settings.size() ||
             fields[at[kSummarySetting]] != settings[s].id ||
             !number(fields[at[kSummaryErt]], standing.ert) ||
             !number(fields[at[kSummarySuccessRate]], standing.success_rate) ||
@@ -950,28 +968,19 @@ int resolution_exponent(double known_minimum) {
 
 std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
                                          const std::vector<SettingStanding>& standings) {
-    std::vector<PictureGroup> groups;
-    std::vector<std::vector<std::size_t>> members;
+    std::vector<std::size_t> drawn_once;
     for (std::size_t s = 0; s < settings.size(); ++s) {
-        if (!standings[s].same_runs_as.empty()) {
-            continue;
+        if (standings[s].same_runs_as.empty()) {
+            drawn_once.push_back(s);
         }
-        const std::string name =
-            "o" + std::to_string(settings[s].objective) + "-" + settings[s].program;
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const PictureGroup& g) { return g.name == name; });
-        if (group == groups.end()) {
-            groups.push_back({name, {}, 0, settings[s].population + settings[s].children});
-            members.emplace_back();
-            group = groups.end() - 1;
-        }
-        members[group - groups.begin()].push_back(s);
-        group->smallest_step =
-            std::min(group->smallest_step, settings[s].population + settings[s].children);
     }
-    for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::vector<PictureGroup> groups;
+    for (const std::vector<std::size_t>& members : objective_program_groups(settings, drawn_once)) {
+        PictureGroup group{objective_program_name(settings[members.front()]), {}, 0, kLargestWhole};
         std::vector<SettingSummary> summaries;
-        for (std::size_t s : members[g]) {
+        for (std::size_t s : members) {
+            group.smallest_step =
+                std::min(group.smallest_step, settings[s].population + settings[s].children);
             SettingSummary summary;
             summary.ert = standings[s].ert;
             summary.success_rate = standings[s].success_rate;
@@ -979,12 +988,13 @@ std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
             summaries.push_back(summary);
         }
         for (std::size_t rank : settings_by_rank(summaries)) {
-            if (groups[g].drawn.size() == kMostSettingsInAPicture) {
+            if (group.drawn.size() == kMostSettingsInAPicture) {
                 break;
             }
-            groups[g].drawn.push_back(members[g][rank]);
+            group.drawn.push_back(members[rank]);
         }
-        groups[g].left_out = members[g].size() - groups[g].drawn.size();
+        group.left_out = members.size() - group.drawn.size();
+        groups.push_back(group);
     }
     return groups;
 }
@@ -1011,8 +1021,7 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
             continue;  // drawn once, in the grid of the setting it repeats
         }
         const Setting& setting = settings[s];
-        const std::string name = "success-o" + std::to_string(setting.objective) + "-" +
-                                 setting.program +
+        const std::string name = "success-" + objective_program_name(setting) +
                                  (budget > 0 ? "-b" + std::to_string(budget)
                                              : "-g" + std::to_string(setting.generations));
         auto grid = std::find_if(grids.begin(), grids.end(),

@@ -93,6 +93,15 @@ std::string setting_id(const Setting& setting);
 // Every setting of the request in grid order: objective, program, N, M, G.
 std::vector<Setting> study_grid(const StudyRequest& request);
 
+// The name of a setting's objective and program, oO-PROGRAM: the settings that are compared
+// with the best of them and drawn together.
+std::string objective_program_name(const Setting& setting);
+
+// The chosen settings (indices into settings) by objective and program: each group in the order
+// chosen, the groups in the order of their first setting.
+std::vector<std::vector<std::size_t>> objective_program_groups(
+    const std::vector<Setting>& settings, const std::vector<std::size_t>& chosen);
+
 // The seeds of every setting: first .. last.
 long long first_seed(const StudyRequest& request);
 long long last_seed(const StudyRequest& request);
@@ -253,6 +262,10 @@ std::string csv_header(const std::array<std::string_view, count>& columns) {
     }
     return line;
 }
+
+// The fields of a line between its separators (a CSV line, a frame of the worker, a helper's
+// tab-separated output); empty fields included.
+std::vector<std::string> split(std::string_view text, char separator);
 
 // One line of fields in the columns' order, with its line end.
 std::string csv_line(const std::vector<std::string>& fields);

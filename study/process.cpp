@@ -66,16 +66,37 @@ int capture_process(const std::vector<std::string>& arguments, std::string& outp
     const pid_t process = spawn_process(arguments, options);
     ::close(pipe_ends[1]);
     ::close(options.input);
+    output += read_to_end(pipe_ends[0]);
+    ::close(pipe_ends[0]);
+    return process < 0 ? 127 : wait_process(process);
+}
+
+bool write_all(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::string read_to_end(int descriptor) {
+    std::string content;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
         if (got > 0) {
-            output.append(buffer, static_cast<std::size_t>(got));
+            content.append(buffer, static_cast<std::size_t>(got));
         } else if (errno != EINTR) {
             break;
         }
     }
-    ::close(pipe_ends[0]);
-    return process < 0 ? 127 : wait_process(process);
+    return content;
 }
 
 bool on_path(const std::string& command) {

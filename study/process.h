@@ -28,5 +28,11 @@ int run_process(const std::vector<std::string>& arguments, const SpawnOptions& o
 int capture_process(const std::vector<std::string>& arguments, std::string& output,
                     bool with_errors);
 
+// Writes all of text to the descriptor, through interrupted and partial writes.
+bool write_all(int descriptor, const std::string& text);
+
+// Everything read from the descriptor up to its end (or up to a read error).
+std::string read_to_end(int descriptor);
+
 // Whether a command can be found on PATH.
 bool on_path(const std::string& command);

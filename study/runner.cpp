@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model.h"
+#include "process.h"
 #include "progress.h"
 
 extern char** environ;
@@ -70,19 +71,6 @@ bool parse_count(const char* text, long long& value) {
     return errno == 0 && *end == '\0' && value >= 0;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
 // The caller's environment with the clock variables set for one seed.
 std::vector<std::string> clock_environment(const std::string& library, const std::string& seed) {
     std::vector<std::string> environment;
@@ -104,21 +92,6 @@ struct RunResult {
     std::string message;  // the first line of the program's standard error
     int status = 0;       // exit status, or minus the signal
 };
-
-bool write_all(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 // Reads a whole in-memory file from its start.
 std::string read_memory_file(int descriptor) {
@@ -362,6 +335,7 @@ class FailureTally {
 // retried job files the run after all.
 int store_frames(const std::string& runs, long long done, long long total) {
     ProgressBar progress(done, total);
+    std::set<std::string> ended;  // a job retried on another host sends its runs again
     FailureTally failures;
     bool in_frame = false;
     std::string setting;
@@ -407,7 +381,9 @@ int store_frames(const std::string& runs, long long done, long long total) {
             } else {
                 failures.filed(setting, seed);
             }
-            progress.advance();
+            if (ended.insert(setting + " " + seed).second) {
+                progress.advance();
+            }
         } else if (in_frame) {
             report += line;
             report += '\n';

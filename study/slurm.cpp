@@ -108,12 +108,18 @@ Submission submit_batch_job(const std::vector<std::string>& command, const Batch
     char script[] = "/tmp/gaminimize-study-job-XXXXXX";
     const int descriptor = ::mkstemp(script);
     const std::string text = "#!/bin/sh\nexec \"$@\"\n";
-    if (descriptor < 0 ||
-        ::write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        submission.error = std::string("cannot write the batch script: ") + std::strerror(errno);
+    const bool written = descriptor >= 0 && write_all(descriptor, text);
+    const int error = errno;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        if (!written) {
+            ::unlink(script);
+        }
+    }
+    if (!written) {
+        submission.error = std::string("cannot write the batch script: ") + std::strerror(error);
         return submission;
     }
-    ::close(descriptor);
     std::vector<std::string> argv = {"sbatch", "--parsable", "--job-name=gaminimize-study",
                                      "--output=" + output_stem + ".out",
                                      "--error=" + output_stem + ".err"};

@@ -22,6 +22,7 @@
 #include "hosts.h"
 #include "model.h"
 #include "page.h"
+#include "plot_files.h"
 #include "process.h"
 #include "slurm.h"
 #include "tool_paths.h"
@@ -123,20 +124,9 @@ bool write_whole_file(const std::string& path, const std::string& content) {
     if (descriptor < 0) {
         return false;
     }
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t count =
-            ::write(descriptor, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    const bool whole = ::close(descriptor) == 0 && written == content.size() &&
-                       ::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written = write_all(descriptor, content);
+    const bool whole =
+        ::close(descriptor) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!whole) {
         ::unlink(temporary.c_str());
     }
@@ -216,16 +206,13 @@ void clean_leftovers(const std::string& out) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".work-", 0) == 0 ||
-            (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)) {
+        if (name.rfind(".work-", 0) == 0 || entry.path().extension() == ".tmp") {
             fs::remove_all(entry.path(), error);
         }
     }
     for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
         for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            const std::string name = entry.path().filename().string();
-            if (name[0] == '.' && name.size() > 4 &&
-                name.compare(name.size() - 4, 4, ".tmp") == 0) {
+            if (entry.path().filename().string()[0] == '.' && entry.path().extension() == ".tmp") {
                 fs::remove(entry.path(), error);
             }
         }
@@ -365,14 +352,8 @@ std::vector<KnownMinimum> finish_minima(const Study& study, std::vector<MinimumJ
     for (const Setting& setting : study.settings) {
         for (const MinimumJob& job : jobs) {
             if (job.objective == setting.objective && job.program == setting.program) {
-                std::string line = without_final_newlines(read_text(job.file));
-                std::vector<std::string> fields;
-                std::size_t start = 0;
-                for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-                     start = tab + 1) {
-                    fields.push_back(line.substr(start, tab - start));
-                }
-                fields.push_back(line.substr(start));
+                const std::string line = without_final_newlines(read_text(job.file));
+                const std::vector<std::string> fields = split(line, '\t');
                 if (fields.size() != 4) {
                     fail("the landscape helper of " + job.program + " printed '" + line + "'");
                 }
@@ -466,15 +447,7 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
                                       store_options);
     ::close(frames[0]);
     ::close(named[1]);
-    std::string count;
-    char buffer[64];
-    for (ssize_t got; (got = ::read(named[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0) {
-            count.append(buffer, static_cast<std::size_t>(got));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
+    const std::string count = read_to_end(named[0]);
     ::close(named[0]);
     const int parallel_status = runs < 0 ? 127 : wait_process(runs);
     const int store_status = store < 0 ? 127 : wait_process(store);
@@ -507,6 +480,13 @@ std::vector<MissingRuns> still_missing(const Study& study,
     return missing;
 }
 
+// "N runs are missing (first: setting S, seed K)", of runs still to do.
+std::string missing_runs_text(const Study& study, const std::vector<MissingRuns>& missing) {
+    return std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
+           setting_id(study.settings[missing.front().setting]) + ", seed " +
+           std::to_string(missing.front().seeds.front().first) + ")";
+}
+
 // The pictures of the summarised study, chosen from its summary.
 std::vector<PictureJob> study_pictures(const Study& study) {
     std::vector<SettingStanding> standings;
@@ -517,19 +497,6 @@ std::vector<PictureJob> study_pictures(const Study& study) {
     const StudyRequest& request = study.request;
     return pictures_to_draw(study.settings, standings, request.option("target").text,
                             request.given("budget") ? request.whole("budget") : 0);
-}
-
-// Whether a picture file ends as a complete PNG or SVG does.
-bool picture_is_whole(const std::string& path) {
-    const std::string content = read_text(path);
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        static const std::string kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
-        return content.size() > 20 && content.compare(0, 4, "\x89PNG") == 0 &&
-               content.compare(content.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
-    }
-    const std::size_t end = content.rfind("</svg>");
-    return end != std::string::npos &&
-           content.find_first_not_of(" \n", end + 6) == std::string::npos;
 }
 
 // Draws every picture into the working folder and moves each complete one over its old
@@ -566,7 +533,7 @@ void draw_pictures(const Study& study) {
         }
         for (const std::string& file : job.files) {
             const std::string from = drawn + "/" + file;
-            if (status != 0 || !picture_is_whole(from) ||
+            if (status != 0 || !is_complete_file(file, read_text(from)) ||
                 ::rename(from.c_str(), (pictures + "/" + file).c_str()) != 0) {
                 not_written.push_back(file);
                 ::unlink(from.c_str());
@@ -638,7 +605,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     if (!request.given("no-pictures")) {
         for (const PictureJob& job : study_pictures(study)) {
             for (const std::string& file : job.files) {
-                if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+                if (fs::path(file).extension() == ".svg") {
                     const bool own = job.script == "convergence.gp";
                     if (own && many) {
                         own_pictures.push_back("pictures/" + file);
@@ -747,8 +714,7 @@ int submit_study(const Study& study) {
         std::cout << job << std::endl;
         return 0;
     }
-    StudyRuns runs = {
-        study.out + "/runs", {}, first_seed(request), last_seed(request) - first_seed(request) + 1};
+    StudyRuns runs = {study.out + "/runs", {}, first_seed(request), request.whole("runs")};
     for (const Setting& setting : study.settings) {
         runs.settings.push_back(setting_id(setting));
     }
@@ -769,12 +735,8 @@ int submit_study(const Study& study) {
             how += " with exit code " + std::to_string(end.exit_code);
         }
     }
-    std::string left = "every run is in place";
-    if (!missing.empty()) {
-        left = std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
-               setting_id(study.settings[missing.front().setting]) + ", seed " +
-               std::to_string(missing.front().seeds.front().first) + ")";
-    }
+    const std::string left =
+        missing.empty() ? "every run is in place" : missing_runs_text(study, missing);
     std::cerr << kName << ": batch job " << job << " " << how << "; " << left
               << "; its output is in " << out << " and " << err
               << "; run the same command again to complete it" << std::endl;
@@ -849,8 +811,8 @@ int main(int argc, char** argv) {
 
     std::vector<MinimumJob> minima = start_minima(study);
     write_or_fail(study.out + "/repeat.txt", repeat_text(study));
-    const long long total = static_cast<long long>(study.settings.size()) *
-                            (last_seed(study.request) - first_seed(study.request) + 1);
+    const long long total =
+        static_cast<long long>(study.settings.size()) * study.request.whole("runs");
     const std::vector<MissingRuns> planned =
         runs_to_do(study.out, study.settings, first_seed(study.request), last_seed(study.request));
     study.started = described(study.out + "/study.txt", "started");
@@ -866,10 +828,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<MissingRuns> missing = still_missing(study, planned);
     if (count_runs(missing) > named) {
-        const Setting& setting = study.settings[missing.front().setting];
-        fail(std::to_string(count_runs(missing)) + " runs are missing (first: setting " +
-             setting_id(setting) + ", seed " + std::to_string(missing.front().seeds.front().first) +
-             "); run the same command again to retry them");
+        fail(missing_runs_text(study, missing) + "; run the same command again to retry them");
     }
     if (!missing.empty()) {
         fail("");

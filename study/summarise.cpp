@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,9 @@
 
 namespace {
 
-// A setting of the grid with its name and known minimum.
+// What settings.csv says of a setting beyond the setting itself.
 struct SettingFacts {
     std::string id;
-    int objective = 0;
-    std::string program;
-    long long population = 0;
-    long long children = 0;
-    int generations = 0;
     std::string known_text;  // the known minimum as the report would print it
     double known = 0;
 };
@@ -39,7 +35,8 @@ struct Study {
     long long first_seed = 0;
     double target = 0;
     long long budget = 0;  // evaluations per run under --budget, else 0
-    std::vector<SettingFacts> settings;
+    std::vector<Setting> grid;
+    std::vector<SettingFacts> settings;  // of the grid's settings, index by index
 };
 
 // Per setting: the outcome of every run and, per generation, best-so-far minus the minimum.
@@ -97,16 +94,9 @@ Study read_study(const std::string& folder) {
         fail(error);
     }
     for (const SettingRow& row : rows) {
-        SettingFacts setting;
-        setting.id = row.id;
-        setting.objective = row.setting.objective;
-        setting.program = row.setting.program;
-        setting.population = row.setting.population;
-        setting.children = row.setting.children;
-        setting.generations = static_cast<int>(row.setting.generations);
-        setting.known_text = row.known.printed;
-        setting.known = to_double(row.known.printed, "settings.csv known_minimum");
-        study.settings.push_back(setting);
+        study.grid.push_back(row.setting);
+        study.settings.push_back({row.id, row.known.printed,
+                                  to_double(row.known.printed, "settings.csv known_minimum")});
     }
     return study;
 }
@@ -160,14 +150,15 @@ void append_line(std::string& text, const std::array<std::string, count>& fields
     text += '\n';
 }
 
-// Every digit of a derived value (the shortest text that reads back as the same double); NA for
-// an empty set, inf for an ERT without success.
+// A value that is not finite: NA for an empty set, inf for an ERT without success.
+std::string not_finite_text(double value) {
+    return std::isnan(value) ? "NA" : "inf";
+}
+
+// Every digit of a derived value (the shortest text that reads back as the same double).
 std::string format_value(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    if (std::isinf(value)) {
-        return "inf";
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
     }
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
@@ -176,11 +167,8 @@ std::string format_value(double value) {
 
 // Four significant digits for a reader, in plain decimals below 1e15.
 std::string format_short(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    if (std::isinf(value)) {
-        return "inf";
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
     }
     char text[40];
     if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
@@ -225,54 +213,56 @@ unsigned long long hash_report(const std::string& report, unsigned long long has
 }
 
 // Reads every run of a setting, writes its rows and collects what the summary needs.
-SettingResults read_setting(const Study& study, const SettingFacts& setting, Output& runs_csv,
-                            Output& ioh_csv) {
+SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv, Output& ioh_csv) {
+    const Setting& setting = study.grid[s];
+    const SettingFacts& facts = study.settings[s];
+    const int generations = static_cast<int>(setting.generations);
     const long long per_generation = setting.population + setting.children;
     // The fields of one line of runs.csv and of iohanalyzer.csv, by column.
     std::array<std::string, kRunsColumns.size()> row;
-    row[kRunsSetting] = setting.id;
+    row[kRunsSetting] = facts.id;
     row[kRunsObjective] = std::to_string(setting.objective);
     row[kRunsProgram] = setting.program;
     row[kRunsPopulation] = std::to_string(setting.population);
     row[kRunsChildren] = std::to_string(setting.children);
     row[kRunsGenerations] = std::to_string(setting.generations);
     std::array<std::string, kIohColumns.size()> ioh;
-    ioh[kIohAlgorithmId] = setting.id;
+    ioh[kIohAlgorithmId] = facts.id;
     ioh[kIohFunctionId] = setting.program + "-f" + std::to_string(setting.objective);
     ioh[kIohDimension] = "2";
     SettingResults results;
-    results.distances.assign(setting.generations, std::vector<double>());
+    results.distances.assign(generations, std::vector<double>());
     std::vector<GenerationLine> lines;
     std::string error;
     for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
-        const std::string path = study.folder + "/runs/" + setting.id + "/" + std::to_string(seed);
+        const std::string path = study.folder + "/runs/" + facts.id + "/" + std::to_string(seed);
         const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
         const std::string seed_text = std::to_string(seed);
-        if (!parse_report(report, setting.generations, lines, error)) {
-            fail(path + ": not the report of a run of " + std::to_string(setting.generations) +
+        if (!parse_report(report, generations, lines, error)) {
+            fail(path + ": not the report of a run of " + std::to_string(generations) +
                  " generations: " + error);
         }
         RunOutcome outcome;
-        outcome.evaluations_used = setting.generations * per_generation;
+        outcome.evaluations_used = generations * per_generation;
         std::vector<double> bests;
-        for (int g = 0; g < setting.generations; ++g) {
+        for (int g = 0; g < generations; ++g) {
             bests.push_back(lines[g].best_value);
         }
         const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         double best_so_far = 0;
         std::string_view best_so_far_text;
-        for (int g = 0; g < setting.generations; ++g) {
+        for (int g = 0; g < generations; ++g) {
             const GenerationLine& line = lines[g];
             best_so_far = lines[so_far[g]].best_value;
             best_so_far_text = lines[so_far[g]].best;
             const long long evaluations = (g + 1) * per_generation;
-            if (!outcome.succeeded && reaches_target(best_so_far, setting.known, study.target)) {
+            if (!outcome.succeeded && reaches_target(best_so_far, facts.known, study.target)) {
                 outcome.succeeded = true;
                 outcome.first_success_generation = g + 1;
                 outcome.evaluations_used = evaluations;
             }
-            results.distances[g].push_back(std::max(0.0, best_so_far - setting.known));
+            results.distances[g].push_back(std::max(0.0, best_so_far - facts.known));
 
             row[kRunsSeed] = seed_text;
             row[kRunsGeneration] = std::to_string(g + 1);
@@ -327,21 +317,6 @@ std::vector<int> find_same_runs(const Study& study, const std::vector<SettingRes
     return same;
 }
 
-// The settings of each objective and program, in the study's order.
-std::vector<std::vector<std::size_t>> groups_of(const Study& study) {
-    std::map<std::pair<int, std::string>, std::size_t> index;
-    std::vector<std::vector<std::size_t>> groups;
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const auto key = std::make_pair(study.settings[s].objective, study.settings[s].program);
-        if (index.count(key) == 0) {
-            index[key] = groups.size();
-            groups.emplace_back();
-        }
-        groups[index[key]].push_back(s);
-    }
-    return groups;
-}
-
 std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
     std::vector<Conclusion> conclusions(study.settings.size());
     const std::vector<int> same = find_same_runs(study, results);
@@ -354,7 +329,9 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
             conclusion.same_runs_as = study.settings[same[s]].id;
         }
     }
-    for (const std::vector<std::size_t>& group : groups_of(study)) {
+    std::vector<std::size_t> every(study.grid.size());
+    std::iota(every.begin(), every.end(), 0);
+    for (const std::vector<std::size_t>& group : objective_program_groups(study.grid, every)) {
         std::vector<std::vector<RunOutcome>> outcomes;
         std::vector<SettingSummary> summaries;
         for (std::size_t s : group) {
@@ -370,19 +347,20 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
 }
 
 // The fields of a setting's line of summary.csv, by column.
-std::vector<std::string> summary_fields(const SettingFacts& setting, const Conclusion& conclusion,
-                                        double target) {
+std::vector<std::string> summary_fields(const Study& study, std::size_t s,
+                                        const Conclusion& conclusion) {
+    const Setting& setting = study.grid[s];
     const SettingSummary& summary = conclusion.summary;
     std::vector<std::string> fields(kSummaryColumns.size());
-    fields[kSummarySetting] = setting.id;
+    fields[kSummarySetting] = study.settings[s].id;
     fields[kSummaryObjective] = std::to_string(setting.objective);
     fields[kSummaryProgram] = setting.program;
     fields[kSummaryPopulation] = std::to_string(setting.population);
     fields[kSummaryChildren] = std::to_string(setting.children);
     fields[kSummaryGenerations] = std::to_string(setting.generations);
     fields[kSummaryRuns] = std::to_string(summary.runs);
-    fields[kSummaryKnownMinimum] = setting.known_text;
-    fields[kSummaryTarget] = format_value(target);
+    fields[kSummaryKnownMinimum] = study.settings[s].known_text;
+    fields[kSummaryTarget] = format_value(study.target);
     fields[kSummarySuccesses] = std::to_string(summary.successes);
     fields[kSummarySuccessRate] = format_value(summary.success_rate);
     fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
@@ -500,19 +478,15 @@ std::vector<SettingStanding> standings_of(const Study& study,
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
                      const std::vector<Conclusion>& conclusions) {
-    std::vector<Setting> grid;
-    for (const SettingFacts& setting : study.settings) {
-        grid.push_back({setting.objective, setting.program, setting.population, setting.children,
-                        setting.generations});
-    }
+    const std::vector<Setting>& grid = study.grid;
     const std::vector<long long> budgets = objective_budgets(grid);
     std::string convergence;
     std::string ecdf;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const SettingFacts& setting = study.settings[s];
+        const Setting& setting = grid[s];
         const long long per_generation = setting.population + setting.children;
         std::string fraction;
-        for (int g = 0; g < setting.generations; ++g) {
+        for (long long g = 0; g < setting.generations; ++g) {
             std::vector<double> sorted = results[s].distances[g];
             std::sort(sorted.begin(), sorted.end());
             long long reached = 0;
@@ -610,15 +584,15 @@ int main(int argc, char** argv) {
     runs_csv.buffer = csv_header(kRunsColumns) + "\n";
     ioh_csv.buffer = csv_header(kIohColumns) + "\n";
     std::vector<SettingResults> results;
-    for (const SettingFacts& setting : study.settings) {
-        results.push_back(read_setting(study, setting, runs_csv, ioh_csv));
+    for (std::size_t s = 0; s < study.grid.size(); ++s) {
+        results.push_back(read_setting(study, s, runs_csv, ioh_csv));
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
     const std::vector<Conclusion> conclusions = conclude(study, results);
     std::string summary_csv = csv_header(kSummaryColumns) + "\n";
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        summary_csv += csv_line(summary_fields(study.settings[s], conclusions[s], study.target));
+        summary_csv += csv_line(summary_fields(study, s, conclusions[s]));
     }
     write_text_file(study.folder + "/summary.csv", summary_csv);
     write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -458,6 +459,51 @@ TEST_F(StudyTest, ARunBeyondItsMemoryLimitEndsWithTheProgramsOwnLine) {
               "N = 2000000, M = 0, G = 1. Beende.; first: setting o0-gaminimize-n2000000-m0-g1, "
               "seed 1\n");
     EXPECT_FALSE(path_exists(folder_ + "/o0-gaminimize-n2000000-m0-g1/1"));
+}
+
+// A job retried on another host sends its runs again, also one that had failed: the progress
+// bar, drawn on a terminal, counts each run once and stays within the study's runs.
+TEST_F(StudyTest, ARunSentAgainByARetriedJobCountsOnceInTheProgressBar) {
+    int terminal = -1;
+    int terminal_side = -1;
+    ASSERT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+    int frames[2];
+    ASSERT_EQ(pipe(frames), 0);
+    const pid_t store = fork();
+    if (store == 0) {
+        dup2(frames[0], 0);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        dup2(terminal_side, 2);
+        close(frames[1]);
+        close(terminal);
+        execl(RUNNER_PATH, RUNNER_PATH, "store", folder_.c_str(), "0", "1", nullptr);
+        _exit(127);
+    }
+    close(frames[0]);
+    close(terminal_side);
+    const std::string failed_run =
+        "@run o1-gaminimize-n5-m2-g2 1\n@done o1-gaminimize-n5-m2-g2 1 1 out of memory\n";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_EQ(write(frames[1], failed_run.data(), failed_run.size()),
+                  static_cast<ssize_t>(failed_run.size()));
+        // Past the bar's 100 ms between drawings, so that it draws the second one too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    close(frames[1]);
+    const int status = wait_for(store);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    EXPECT_EQ(status, 1) << shown;
+    EXPECT_NE(shown.find("1/1 runs"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("2/1 runs"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("run failed: setting o1-gaminimize-n5-m2-g2, seed 1: exit status 1: out "
+                         "of memory"),
+              std::string::npos)
+        << shown;
 }
 
 TEST_F(StudyTest, TheInstalledCommandFindsItsHelpersBesideItself) {
