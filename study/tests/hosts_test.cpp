@@ -56,7 +56,8 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
 
 TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
     write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
-    const std::vector<std::string> options = {"--objective", "2",  "--population", "400",
+    // Runs long enough that the host is seen running one before the study ends.
+    const std::vector<std::string> options = {"--objective", "2",  "--population", "2000",
                                               "--runs",      "60", "--no-pictures"};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});

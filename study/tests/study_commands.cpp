@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "program_runner.h"
 
@@ -87,6 +90,18 @@ std::map<std::string, std::string> result_files(const std::string& folder) {
         }
     }
     return files;
+}
+
+void wait_until_unlocked(const std::string& study) {
+    const int descriptor = open((study + "/.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) != 0 &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
 }
 
 std::size_t finished_runs(const std::string& study) {

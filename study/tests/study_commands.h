@@ -32,5 +32,8 @@ int free_port();
 // The files of a study that do not depend on when or where it ran, by content (the page shows
 // when the study ran).
 std::map<std::string, std::string> result_files(const std::string& folder);
+// Waits, ten seconds at most, until no process holds the study folder's lock: killed processes
+// let go of it only once the kernel has ended them, a moment after the signal.
+void wait_until_unlocked(const std::string& study);
 // The reports in place under the study's runs/.
 std::size_t finished_runs(const std::string& study);

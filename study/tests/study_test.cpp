@@ -180,6 +180,7 @@ TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
     }
     kill(-pid, SIGKILL);
     wait_for(pid);
+    wait_until_unlocked(folder_ + "/resumed");
     const std::size_t finished = finished_runs(folder_ + "/resumed");
     ASSERT_GE(finished, 20u);
     ASSERT_LT(finished, 240u) << "the study ended before it was killed";
