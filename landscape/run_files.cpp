@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "best_so_far.h"
 #include "main.h"
-#include "statistics.h"
 #include "whole_file.h"
 
 int fitness_at(int objective, int x_gene, int y_gene) {

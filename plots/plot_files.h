@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture_files.h"
+
 // The generations a plot shows, k standing for the population after generation k (0: the
 // initial population, when no generation was run): the first, a middle and the last as
 // pictures, each once, and up to `cap` (at least 2) evenly spaced ones in the animation,
@@ -39,32 +41,11 @@ ObjectiveChoice choose_objective(long generations,
                                  const std::vector<std::pair<int, std::string>>& found,
                                  int objective_option, const std::string& program_option);
 
-// Where the parts of a GIF lie: the logical screen, the frames with the extensions between
-// them (after the loop block, when there is one) and the trailer, the last byte.
-struct GifLayout {
-    unsigned width = 0, height = 0;
-    std::size_t frames_begin = 0;
-    std::size_t trailer = 0;
-    int frames = 0;
-    bool frames_have_own_colours = true;  // every frame brings its local colour table
-};
-
-// Walks the blocks of a GIF; false with the reason when it is not a complete one.
-bool read_gif_layout(const std::string& bytes, GifLayout& layout, std::string& error);
-
 // One animation from pieces of one size whose frames (after the first piece's) carry their own
 // colour tables: the first piece's header and loop block, every piece's frames in order, one
 // trailer. False with the reason, naming the piece by its place (1-based), otherwise.
 bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined,
                      std::string& error);
-
-// Whether the disk of the folder has less than a megabyte left: gnuplot says nothing when it
-// cannot write a file whole, and a full disk is the usual cause.
-bool has_little_space(const std::string& folder);
-
-// Whether a picture or page is complete, judged by its name's ending: a PNG up to its IEND
-// chunk, a GIF up to its trailer, an SVG up to </svg>, an HTML page up to </html>.
-bool is_complete_file(const std::string& name, const std::string& bytes);
 
 // Puts the files `names` of folder `from` into folder `to` (created when missing), all or none:
 // each is checked to be complete and copied to a temporary in `to`, and only when every copy is

@@ -159,87 +159,6 @@ std::string path_refusal(std::string_view path) {
     return "";
 }
 
-bool parse_csv(std::string_view text, Csv& table, std::string& error) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    }
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::size_t> first_lines;  // where each record starts, for messages
-    std::vector<std::string> record;
-    std::string field;
-    std::size_t line = 1;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (record.empty()) {
-            first_lines.push_back(line);
-        }
-        if (text[at] == '"') {
-            ++at;
-            for (;;) {
-                if (at >= text.size()) {
-                    error =
-                        "line " + std::to_string(first_lines.back()) + ": a quote is not closed";
-                    return false;
-                }
-                if (text[at] == '"' && at + 1 < text.size() && text[at + 1] == '"') {
-                    field += '"';
-                    at += 2;
-                } else if (text[at] == '"') {
-                    ++at;
-                    break;
-                } else {
-                    line += text[at] == '\n';
-                    field += text[at++];
-                }
-            }
-        } else {
-            while (at < text.size() && text[at] != ',' && text[at] != '\n' &&
-                   !(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
-                field += text[at++];
-            }
-        }
-        record.push_back(std::move(field));
-        field.clear();
-        if (at < text.size() && text[at] == ',') {
-            ++at;
-            if (at == text.size()) {
-                record.emplace_back();
-            }
-            continue;
-        }
-        if (text.substr(at, 2) == "\r\n") {
-            at += 2;
-        } else if (at < text.size() && text[at] == '\n') {
-            ++at;
-        } else if (at < text.size()) {
-            error = "line " + std::to_string(line) + ": text after a closing quote";
-            return false;
-        }
-        ++line;
-        records.push_back(std::move(record));
-        record.clear();
-    }
-    if (!record.empty()) {
-        records.push_back(std::move(record));
-    }
-    if (records.empty()) {
-        error = "no header row";
-        return false;
-    }
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        if (records[r].size() != records[0].size()) {
-            error = "line " + std::to_string(first_lines[r]) + ": " +
-                    std::to_string(records[r].size()) + " fields where the header has " +
-                    std::to_string(records[0].size());
-            return false;
-        }
-    }
-    table.header = std::move(records[0]);
-    table.rows.assign(std::make_move_iterator(records.begin() + 1),
-                      std::make_move_iterator(records.end()));
-    return true;
-}
-
 std::vector<bool> numeric_columns(const Csv& table, bool by_leading_number) {
     std::vector<bool> numeric(table.header.size(), false);
     for (std::size_t column = 0; column < numeric.size(); ++column) {
@@ -268,22 +187,4 @@ bool is_picture_path(std::string_view path) {
 
 bool is_svg_path(std::string_view path) {
     return ends_with(lower_case(path), ".svg");
-}
-
-std::string shell_words(const std::vector<std::string>& words) {
-    static const std::regex plain("[A-Za-z0-9%+,./:=@_-]+");
-    std::string line;
-    for (const std::string& word : words) {
-        line += line.empty() ? "" : " ";
-        if (std::regex_match(word, plain)) {
-            line += word;
-            continue;
-        }
-        line += "'";
-        for (const char c : word) {
-            line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        }
-        line += "'";
-    }
-    return line;
 }

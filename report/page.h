@@ -6,11 +6,8 @@
 #include <utility>
 #include <vector>
 
-// A CSV table: the header row and the data rows, each row with as many cells as the header.
-struct Csv {
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
-};
+#include "csv.h"
+#include "text.h"
 
 struct LabelledText {
     std::string label;
@@ -47,11 +44,6 @@ std::string url_of_path(std::string_view path);
 // with ".."), or "" when it is fine. Says nothing about the file itself.
 std::string path_refusal(std::string_view path);
 
-// Parses comma-separated text with a header row: fields may be quoted with '"' (a doubled
-// quote inside stands for one; commas and line ends inside are kept), lines end in LF or
-// CRLF, a leading UTF-8 byte order mark is dropped. On a fault returns false and says why.
-bool parse_csv(std::string_view text, Csv& table, std::string& error);
-
 // Per column: true when it has a non-empty cell and every non-empty cell is a decimal number
 // (or inf, infinity, nan), so that it sorts numerically; by_leading_number: every non-empty
 // cell begins with one ("96% [93, 99]"), which it sorts by.
@@ -61,9 +53,5 @@ std::vector<bool> numeric_columns(const Csv& table, bool by_leading_number = fal
 bool is_picture_path(std::string_view path);
 
 bool is_svg_path(std::string_view path);
-
-// The words as a POSIX shell reads them back: a word of only letters, digits and
-// "%+,-./:=@_" stays as it is, any other is put in single quotes ('' for an empty word).
-std::string shell_words(const std::vector<std::string>& words);
 
 std::string render_page(const PageContent& page);

@@ -69,22 +69,15 @@ std::string read_tables(const std::string& folder, PageContent& content) {
 // the cause.
 std::string write_page(const std::string& folder, const std::string& html) {
     const std::string final_path = folder + "/index.html";
-    const std::string temporary_path = folder + "/.index.html." + std::to_string(getpid()) + ".tmp";
-    std::FILE* file = std::fopen(temporary_path.c_str(), "wb");
-    if (file == nullptr) {
-        return "cannot write " + temporary_path + ": " + std::strerror(errno);
+    FileInProgress page;
+    if (!begin_file(final_path, page) ||
+        std::fwrite(html.data(), 1, html.size(), page.stream) != html.size() || !close_file(page)) {
+        const int error = errno;
+        abandon_file(page);
+        return "cannot write " + final_path + ": " + std::strerror(error);
     }
-    const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
-    const int write_error = errno;
-    if (std::fclose(file) != 0 || !written) {
-        const std::string cause = std::strerror(written ? errno : write_error);
-        std::remove(temporary_path.c_str());
-        return "cannot write " + final_path + ": " + cause;
-    }
-    if (std::rename(temporary_path.c_str(), final_path.c_str()) != 0) {
-        const std::string cause = std::strerror(errno);
-        std::remove(temporary_path.c_str());
-        return "cannot move the page into place as " + final_path + ": " + cause;
+    if (!put_in_place(page)) {
+        return "cannot move the page into place as " + final_path + ": " + std::strerror(errno);
     }
     return "";
 }

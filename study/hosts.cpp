@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "process.h"
+#include "text.h"
+
 namespace {
 
 std::vector<std::string> words_of(const std::string& text) {
@@ -136,14 +139,6 @@ std::string last_line(const std::string& path) {
 
 }  // namespace
 
-std::string shell_quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 HostFile parse_host_file(const std::string& text) {
     HostFile file;
     std::istringstream stream(text);
@@ -236,7 +231,8 @@ std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostN
             }
             int status = 0;
             if (::waitpid(checks[i], &status, WNOHANG) == checks[i]) {
-                statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                statuses[i] =
+                    WIFEXITED(status) ? WEXITSTATUS(status) : status_of_signal(WTERMSIG(status));
             } else if (std::chrono::steady_clock::now() > give_up) {
                 ::kill(-checks[i], SIGKILL);
                 ::waitpid(checks[i], &status, 0);

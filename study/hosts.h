@@ -42,6 +42,3 @@ inline constexpr int kHostCheckSeconds = 20;
 // when it can work or the one-line reason why not.
 std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostNeeds& needs,
                                      int timeout_seconds);
-
-// The text as data for a POSIX shell: in single quotes.
-std::string shell_quoted(const std::string& text);

@@ -194,14 +194,6 @@ std::string dashed(const OptionDefinition& definition) {
     return "--" + std::string(definition.name);
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        text += (i ? std::string(separator) : "") + parts[i];
-    }
-    return text;
-}
-
 bool all_digits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -699,23 +691,6 @@ bool parse_study_conf(const std::string& text, StudyRequest& request, std::strin
         return false;
     }
     return true;
-}
-
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
-std::string csv_line(const std::vector<std::string>& fields) {
-    return join(fields, ",") + "\n";
 }
 
 std::string settings_csv_text(const std::vector<Setting>& settings,

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "csv.h"
+#include "text.h"
 #include "whole_file.h"
 
 // ---- Options ----------------------------------------------------------------------------
@@ -262,13 +264,6 @@ std::string csv_header(const std::array<std::string_view, count>& columns) {
     }
     return line;
 }
-
-// The fields of a line between its separators (a CSV line, a frame of the worker, a helper's
-// tab-separated output); empty fields included.
-std::vector<std::string> split(std::string_view text, char separator);
-
-// One line of fields in the columns' order, with its line end.
-std::string csv_line(const std::vector<std::string>& fields);
 
 // ---- settings.csv -----------------------------------------------------------------------
 

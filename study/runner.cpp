@@ -247,27 +247,7 @@ bool file_report(const std::string& runs, const std::string& setting, const std:
                  const std::string& report) {
     const std::string folder = runs + "/" + setting;
     ::mkdir(folder.c_str(), 0777);
-    const std::string final_name = folder + "/" + seed;
-    const std::string temporary = folder + "/." + seed + ".tmp";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (descriptor < 0) {
-        return false;
-    }
-    bool filed = write_all(descriptor, report);
-    int error = errno;
-    if (::close(descriptor) != 0 && filed) {
-        filed = false;
-        error = errno;
-    }
-    if (filed && ::rename(temporary.c_str(), final_name.c_str()) != 0) {
-        filed = false;
-        error = errno;
-    }
-    if (!filed) {
-        ::unlink(temporary.c_str());
-        errno = error;
-    }
-    return filed;
+    return write_whole_file(folder + "/" + seed, report);
 }
 
 // The failed runs by cause, each told once with its count and its first run. A run that a

@@ -24,14 +24,6 @@ bool reaches_target(double best_so_far, double known_minimum, double target) {
     return best_so_far - known_minimum <= target + slack;
 }
 
-std::vector<std::size_t> best_so_far_indices(const std::vector<double>& values) {
-    std::vector<std::size_t> indices;
-    for (std::size_t g = 0; g < values.size(); ++g) {
-        indices.push_back(g == 0 || values[g] < values[indices.back()] ? g : indices.back());
-    }
-    return indices;
-}
-
 double expected_running_time(const std::vector<RunOutcome>& outcomes) {
     long long evaluations = 0;
     int successes = 0;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "best_so_far.h"
+
 // How one run did against the target.
 struct RunOutcome {
     bool succeeded = false;
@@ -36,10 +38,6 @@ double quantile(const std::vector<double>& sorted, double p);
 // Whether a best-so-far fitness lies within target of the known minimum. The fitness values
 // are decimals of six digits, so the comparison allows for their binary rounding.
 bool reaches_target(double best_so_far, double known_minimum, double target);
-
-// For every generation, the index of the lowest value up to it (the first of equal ones): the
-// best-so-far of a run whose best of each generation are `values`.
-std::vector<std::size_t> best_so_far_indices(const std::vector<double>& values);
 
 // Expected running time as COCO defines it: the evaluations of all runs, each until its first
 // success or the end of its budget, divided by the number of successful runs.

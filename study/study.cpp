@@ -21,11 +21,12 @@
 
 #include "hosts.h"
 #include "model.h"
-#include "page.h"
-#include "plot_files.h"
+#include "picture_files.h"
 #include "process.h"
 #include "slurm.h"
+#include "text.h"
 #include "tool_paths.h"
+#include "whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -116,23 +117,6 @@ std::string without_final_newlines(std::string text) {
     return text;
 }
 
-// Writes a whole file under a temporary name and moves it into place.
-bool write_whole_file(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp";
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool written = write_all(descriptor, content);
-    const bool whole =
-        ::close(descriptor) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!whole) {
-        ::unlink(temporary.c_str());
-    }
-    return whole;
-}
-
 void write_or_fail(const std::string& path, const std::string& content) {
     if (!write_whole_file(path, content)) {
         fail("cannot write " + path + ": " + std::strerror(errno));
@@ -206,13 +190,13 @@ void clean_leftovers(const std::string& out) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".work-", 0) == 0 || entry.path().extension() == ".tmp") {
+        if (name.rfind(".work-", 0) == 0 || is_temporary_name(name)) {
             fs::remove_all(entry.path(), error);
         }
     }
     for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
         for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            if (entry.path().filename().string()[0] == '.' && entry.path().extension() == ".tmp") {
+            if (is_temporary_name(entry.path().filename().string())) {
                 fs::remove(entry.path(), error);
             }
         }

@@ -103,23 +103,22 @@ Study read_study(const std::string& folder) {
 
 // A result file written under a temporary name and moved into place by finish().
 struct Output {
-    std::string path;
-    std::FILE* file = nullptr;
+    FileInProgress file;
     std::string buffer;
 };
 
 void open_output(Output& output, const std::string& path) {
-    output.path = path;
-    output.file = std::fopen((path + ".tmp").c_str(), "wb");
-    if (output.file == nullptr) {
-        fail("cannot write " + path + ".tmp: " + std::strerror(errno));
+    if (!begin_file(path, output.file)) {
+        fail("cannot write " + path + ": " + std::strerror(errno));
     }
 }
 
 void flush_output(Output& output) {
-    if (std::fwrite(output.buffer.data(), 1, output.buffer.size(), output.file) !=
+    if (std::fwrite(output.buffer.data(), 1, output.buffer.size(), output.file.stream) !=
         output.buffer.size()) {
-        fail("cannot write " + output.path + ".tmp: " + std::strerror(errno));
+        const int error = errno;
+        abandon_file(output.file);
+        fail("cannot write " + output.file.path + ": " + std::strerror(error));
     }
     output.buffer.clear();
 }
@@ -132,9 +131,8 @@ void maybe_flush(Output& output) {
 
 void finish_output(Output& output) {
     flush_output(output);
-    if (std::fclose(output.file) != 0 ||
-        std::rename((output.path + ".tmp").c_str(), output.path.c_str()) != 0) {
-        fail("cannot write " + output.path + ": " + std::strerror(errno));
+    if (!finish_file(output.file)) {
+        fail("cannot write " + output.file.path + ": " + std::strerror(errno));
     }
 }
 
@@ -400,11 +398,9 @@ std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& c
         const Conclusion& c = conclusions[s];
         std::vector<std::string> fields(kConclusionsColumns.size());
         fields[kConclusionsSetting] = study.settings[s].id;
-        // The intervals hold a comma, so their cells are quoted.
-        fields[kConclusionsSuccess] = "\"" + format_percent(c.summary.success_rate) + " " +
-                                      interval_text(c.success, true) + "\"";
-        fields[kConclusionsErt] =
-            "\"" + format_short(c.summary.ert) + " " + interval_text(c.ert, false) + "\"";
+        fields[kConclusionsSuccess] =
+            format_percent(c.summary.success_rate) + " " + interval_text(c.success, true);
+        fields[kConclusionsErt] = format_short(c.summary.ert) + " " + interval_text(c.ert, false);
         fields[kConclusionsComparison] = comparison_text(c.comparison);
         fields[kConclusionsFinalMedian] = format_fitness(c.summary.final_median);
         csv += csv_line(fields);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "best_so_far.h"
 #include "program_runner.h"
-#include "statistics.h"
 
 namespace {
 

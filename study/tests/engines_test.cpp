@@ -6,6 +6,7 @@
 
 #include "hosts.h"
 #include "slurm.h"
+#include "text.h"
 
 namespace {
 

@@ -17,7 +17,11 @@ struct SpawnOptions {
 // Starts arguments[0] (looked up on PATH when it holds no slash); -1 when it cannot start.
 pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
 
-// Waits for the process: its exit status, or 128 + the signal that ended it.
+// The status of a process that a signal ended, as a shell gives it and as every command of
+// ours exits when stopped: 128 + the signal.
+int status_of_signal(int signal);
+
+// Waits for the process: its exit status, or status_of_signal of the signal that ended it.
 int wait_process(pid_t process);
 
 // Starts and waits; 127 when it could not start.

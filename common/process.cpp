@@ -38,6 +38,10 @@ pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOption
     return started == 0 ? process : -1;
 }
 
+int status_of_signal(int signal) {
+    return 128 + signal;
+}
+
 int wait_process(pid_t process) {
     int status = 0;
     while (::waitpid(process, &status, 0) < 0) {
@@ -45,7 +49,7 @@ int wait_process(pid_t process) {
             return 127;
         }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : status_of_signal(WTERMSIG(status));
 }
 
 int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options) {

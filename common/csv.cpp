@@ -1,0 +1,103 @@
+#include "csv.h"
+
+#include <iterator>
+
+bool parse_csv(std::string_view text, Csv& table, std::string& error) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::size_t> first_lines;  // where each record starts, for messages
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t line = 1;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (record.empty()) {
+            first_lines.push_back(line);
+        }
+        if (text[at] == '"') {
+            ++at;
+            for (;;) {
+                if (at >= text.size()) {
+                    error =
+                        "line " + std::to_string(first_lines.back()) + ": a quote is not closed";
+                    return false;
+                }
+                if (text[at] == '"' && at + 1 < text.size() && text[at + 1] == '"') {
+                    field += '"';
+                    at += 2;
+                } else if (text[at] == '"') {
+                    ++at;
+                    break;
+                } else {
+                    line += text[at] == '\n';
+                    field += text[at++];
+                }
+            }
+        } else {
+            while (at < text.size() && text[at] != ',' && text[at] != '\n' &&
+                   !(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+                field += text[at++];
+            }
+        }
+        record.push_back(std::move(field));
+        field.clear();
+        if (at < text.size() && text[at] == ',') {
+            ++at;
+            if (at == text.size()) {
+                record.emplace_back();
+            }
+            continue;
+        }
+        if (text.substr(at, 2) == "\r\n") {
+            at += 2;
+        } else if (at < text.size() && text[at] == '\n') {
+            ++at;
+        } else if (at < text.size()) {
+            error = "line " + std::to_string(line) + ": text after a closing quote";
+            return false;
+        }
+        ++line;
+        records.push_back(std::move(record));
+        record.clear();
+    }
+    if (!record.empty()) {
+        records.push_back(std::move(record));
+    }
+    if (records.empty()) {
+        error = "no header row";
+        return false;
+    }
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        if (records[r].size() != records[0].size()) {
+            error = "line " + std::to_string(first_lines[r]) + ": " +
+                    std::to_string(records[r].size()) + " fields where the header has " +
+                    std::to_string(records[0].size());
+            return false;
+        }
+    }
+    table.header = std::move(records[0]);
+    table.rows.assign(std::make_move_iterator(records.begin() + 1),
+                      std::make_move_iterator(records.end()));
+    return true;
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+std::string csv_line(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        line += (f == 0 ? "" : ",") + csv_field(fields[f]);
+    }
+    return line + "\n";
+}

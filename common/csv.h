@@ -1,0 +1,23 @@
+// The one CSV dialect of every file the companions write and read: RFC 4180, fields quoted
+// with '"' where they hold a comma, a quote or a line end (a quote inside doubled).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A CSV table: the header row and the data rows, each row with as many cells as the header.
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Parses CSV text with a header row: lines end in LF or CRLF, a leading UTF-8 byte order mark
+// is dropped. On a fault returns false and says why, naming the line.
+bool parse_csv(std::string_view text, Csv& table, std::string& error);
+
+// The field as it stands in a line: quoted only where it must be.
+std::string csv_field(std::string_view text);
+
+// One line of fields, each by csv_field, with its line end.
+std::string csv_line(const std::vector<std::string>& fields);

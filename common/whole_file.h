@@ -1,0 +1,39 @@
+// Reading a file whole, and writing one so that no reader ever sees it half-written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The whole content of a file; false (errno set) when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& content);
+
+// A file being written under a temporary name in its own folder: ".NAME.tmp-XXXXXX", with the
+// mode a new file gets. Nothing appears under its name before finish_file.
+struct FileInProgress {
+    std::string path;
+    std::string temporary;
+    std::FILE* stream = nullptr;
+};
+
+// Creates the temporary for path; false (errno set) when it cannot.
+bool begin_file(const std::string& path, FileInProgress& file);
+
+// Closes the temporary; on a failed write or close removes it and returns false, errno set.
+bool close_file(FileInProgress& file);
+
+// Renames the closed temporary over the file's name; on failure removes it, errno set.
+bool put_in_place(FileInProgress& file);
+
+// close_file, then put_in_place.
+bool finish_file(FileInProgress& file);
+
+// Removes the temporary, closed or not, without touching the file's name.
+void abandon_file(FileInProgress& file);
+
+// Writes content as the whole of path in one step: the file holds either its former content
+// or all of content. False with errno set.
+bool write_whole_file(const std::string& path, std::string_view content);
+
+// Whether a file name is a temporary of begin_file, left behind by a process that was killed.
+bool is_temporary_name(std::string_view name);
