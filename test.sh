@@ -42,7 +42,7 @@ tools/install-packages.sh slurmctld slurmd slurm-client munge
 # which Debian's npm package would conflict with.
 tools/install-packages.sh chromium nodejs
 command -v npm >/dev/null || tools/install-packages.sh npm
-(cd report/browser-test && npm ci --no-audit --no-fund --loglevel=error)
+(cd tests/report/browser && npm ci --no-audit --no-fund --loglevel=error)
 
 # Configures and builds one folder with every option given, so that no cached option of an
 # earlier configure changes which tests exist. A failed build counts as one failure.

@@ -1,4 +1,4 @@
-// The page writer's escaping, CSV reading, path checks and command line.
+// The page writer's escaping, path checks, tables and command line.
 #include "page.h"
 
 #include <gtest/gtest.h>
@@ -82,57 +82,6 @@ Csv parsed(const std::string& text) {
     return table;
 }
 
-using Rows = std::vector<std::vector<std::string>>;
-
-TEST(ParseCsv, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
-    const Csv table = parsed("name,note\n\"a,b\",\"say \"\"hi\"\"\"\nc,\"two\nlines\"\n");
-    EXPECT_EQ(table.header, (std::vector<std::string>{"name", "note"}));
-    EXPECT_EQ(table.rows, (Rows{{"a,b", "say \"hi\""}, {"c", "two\nlines"}}));
-}
-
-TEST(ParseCsv, EmptyCellsAnywhereInARow) {
-    EXPECT_EQ(parsed("a,b,c\n,,\n1,,\n,,3\n\"\",x,\n").rows,
-              (Rows{{"", "", ""}, {"1", "", ""}, {"", "", "3"}, {"", "x", ""}}));
-}
-
-TEST(ParseCsv, LineEndsByteOrderMarkAndLastLine) {
-    const Rows expected{{"1", "2"}, {"3", "4"}};
-    EXPECT_EQ(parsed("a,b\r\n1,2\r\n3,4\r\n").rows, expected);
-    EXPECT_EQ(parsed("a,b\n1,2\n3,4").rows, expected);
-    const Csv with_mark = parsed(
-        "\xEF\xBB\xBF"
-        "a,b\n1,2\n3,4\n");
-    EXPECT_EQ(with_mark.header, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(with_mark.rows, expected);
-}
-
-TEST(ParseCsv, AHeaderOnlyGivesNoRows) {
-    for (const char* text : {"runs,success rate\n", "runs,success rate"}) {
-        const Csv table = parsed(text);
-        EXPECT_EQ(table.header, (std::vector<std::string>{"runs", "success rate"}));
-        EXPECT_TRUE(table.rows.empty());
-    }
-}
-
-TEST(ParseCsv, FaultsNameTheirLine) {
-    const struct {
-        const char *text, *error;
-    } cases[] = {
-        {"", "no header row"},
-        {"\xEF\xBB\xBF", "no header row"},
-        {"a,b\n1,\"open\n2,3\n", "line 2: a quote is not closed"},
-        {"a,b\n\"1\"x,2\n", "line 2: text after a closing quote"},
-        {"a,b\n1,2\n\"x\ny\",2,3\n", "line 3: 3 fields where the header has 2"},
-        {"a,b\n1,2\n\n", "line 3: 1 fields where the header has 2"},
-    };
-    for (const auto& c : cases) {
-        Csv table;
-        std::string error;
-        EXPECT_FALSE(parse_csv(c.text, table, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
-    }
-}
-
 TEST(NumericColumns, NumbersInfinityAndBlanksSortAsNumbers) {
     const Csv table = parsed(
         "ert,name,blank,mixed\n"
@@ -196,14 +145,6 @@ TEST(RenderPage, CompactTableSortsByTheNumberACellBeginsWith) {
     EXPECT_EQ(numeric_columns(table, true), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(numeric_columns(table), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(numeric_columns(Csv{{"a"}, {{"12abc"}, {"1.5.2"}}}, true), std::vector<bool>{false});
-}
-
-TEST(ShellWords, QuotesOnlyWhatAShellWouldChange) {
-    EXPECT_EQ(shell_words({"build/study/gaminimize-study", "--population", "50,100,200",
-                           "--target=0.001", "--out", "study-a"}),
-              "build/study/gaminimize-study --population 50,100,200 --target=0.001 --out study-a");
-    EXPECT_EQ(shell_words({"--out", "my study", "", "it's", "a$b", "*", "~x", "new\nline"}),
-              "--out 'my study' '' 'it'\\''s' 'a$b' '*' '~x' 'new\nline'");
 }
 
 PageRequest parsed_arguments(const std::vector<std::string>& arguments) {

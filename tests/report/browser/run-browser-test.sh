@@ -19,7 +19,7 @@ run="$work/run 'a' #1 Güte"
 broken="$work/broken"
 rm -rf "$study" "$run" "$broken" "$work/screenshots" "$work/broken-screenshots"
 mkdir -p "$study" "$run"
-gnuplot -c "$here/fixture-pictures.gp" "$here/../pictures.gp" "$study" "$run"
+gnuplot -c "$here/fixture-pictures.gp" "$here/../../../report/pictures.gp" "$study" "$run"
 
 # Rows out of order, so that sorting must move them; "inf" and an empty cell in numeric columns.
 cat > "$study/settings.csv" <<'CSV'

@@ -1,0 +1,160 @@
+// The shared layer: the CSV dialect both ways, whole files written in one step, shell words
+// and the status of a signal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "csv.h"
+#include "process.h"
+#include "program_runner.h"
+#include "text.h"
+#include "whole_file.h"
+
+namespace {
+
+Csv parsed_csv(const std::string& text) {
+    Csv table;
+    std::string error;
+    EXPECT_TRUE(parse_csv(text, table, error)) << error;
+    return table;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(ParseCsv, QuotedFieldsKeepCommasQuotesAndLineBreaks) {
+    const Csv table = parsed_csv("name,note\n\"a,b\",\"say \"\"hi\"\"\"\nc,\"two\nlines\"\n");
+    EXPECT_EQ(table.header, (std::vector<std::string>{"name", "note"}));
+    EXPECT_EQ(table.rows, (Rows{{"a,b", "say \"hi\""}, {"c", "two\nlines"}}));
+}
+
+TEST(ParseCsv, EmptyCellsAnywhereInARow) {
+    EXPECT_EQ(parsed_csv("a,b,c\n,,\n1,,\n,,3\n\"\",x,\n").rows,
+              (Rows{{"", "", ""}, {"1", "", ""}, {"", "", "3"}, {"", "x", ""}}));
+}
+
+TEST(ParseCsv, LineEndsByteOrderMarkAndLastLine) {
+    const Rows expected{{"1", "2"}, {"3", "4"}};
+    EXPECT_EQ(parsed_csv("a,b\r\n1,2\r\n3,4\r\n").rows, expected);
+    EXPECT_EQ(parsed_csv("a,b\n1,2\n3,4").rows, expected);
+    const Csv with_mark = parsed_csv(
+        "\xEF\xBB\xBF"
+        "a,b\n1,2\n3,4\n");
+    EXPECT_EQ(with_mark.header, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(with_mark.rows, expected);
+}
+
+TEST(ParseCsv, AHeaderOnlyGivesNoRows) {
+    for (const char* text : {"runs,success rate\n", "runs,success rate"}) {
+        const Csv table = parsed_csv(text);
+        EXPECT_EQ(table.header, (std::vector<std::string>{"runs", "success rate"}));
+        EXPECT_TRUE(table.rows.empty());
+    }
+}
+
+TEST(ParseCsv, FaultsNameTheirLine) {
+    const struct {
+        const char *text, *error;
+    } cases[] = {
+        {"", "no header row"},
+        {"\xEF\xBB\xBF", "no header row"},
+        {"a,b\n1,\"open\n2,3\n", "line 2: a quote is not closed"},
+        {"a,b\n\"1\"x,2\n", "line 2: text after a closing quote"},
+        {"a,b\n1,2\n\"x\ny\",2,3\n", "line 3: 3 fields where the header has 2"},
+        {"a,b\n1,2\n\n", "line 3: 1 fields where the header has 2"},
+    };
+    for (const auto& c : cases) {
+        Csv table;
+        std::string error;
+        EXPECT_FALSE(parse_csv(c.text, table, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(CsvLine, QuotesOnlyWhatMustBeQuotedAndReadsBackAsWritten) {
+    const std::vector<std::string> fields = {
+        "o0-gaminimize-n50", "96% [90.16, 98.43]", "say \"hi\"", "", "two\nlines", "cr\r", "-45.1"};
+    const std::string line = csv_line(fields);
+    EXPECT_EQ(
+        line,
+        "o0-gaminimize-n50,\"96% [90.16, 98.43]\",\"say \"\"hi\"\"\",,\"two\nlines\",\"cr\r\","
+        "-45.1\n");
+    const Csv table = parsed_csv(line + line);
+    EXPECT_EQ(table.header, fields);
+    EXPECT_EQ(table.rows, Rows{fields});
+}
+
+TEST(ShellWords, QuotesOnlyWhatAShellWouldChange) {
+    EXPECT_EQ(shell_words({"build/study/gaminimize-study", "--population", "50,100,200",
+                           "--target=0.001", "--out", "study-a"}),
+              "build/study/gaminimize-study --population 50,100,200 --target=0.001 --out study-a");
+    EXPECT_EQ(shell_words({"--out", "my study", "", "it's", "a$b", "*", "~x", "new\nline"}),
+              "--out 'my study' '' 'it'\\''s' 'a$b' '*' '~x' 'new\nline'");
+}
+
+TEST(ShellWords, AShellReadsTheWordsBackAsTheyWere) {
+    const std::vector<std::string> words = {"a b", "", "it's", "$HOME", "`x`", "new\nline", "-n"};
+    std::string output;
+    EXPECT_EQ(capture_process({"sh", "-c", "printf '%s|' " + shell_words(words)}, output, false),
+              0);
+    EXPECT_EQ(output, join(words, "|") + "|");
+}
+
+TEST(Split, EveryFieldBetweenSeparatorsEmptyOnesIncluded) {
+    EXPECT_EQ(split("a,,b,", ','), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(split("", ','), std::vector<std::string>{""});
+}
+
+class WholeFileTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        remove_tree(folder_);
+    }
+    const std::string folder_ = make_temporary_directory();
+};
+
+TEST_F(WholeFileTest, ReplacesTheFileWholeWithTheModeOfANewFileAndLeavesNoTemporary) {
+    const std::string path = folder_ + "/runs.csv";
+    write_file(path, "old\n");
+    const mode_t mask = ::umask(022);
+    EXPECT_TRUE(write_whole_file(path, "new,content\n"));
+    ::umask(mask);
+    EXPECT_EQ(read_file(path), "new,content\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    EXPECT_EQ(list_directory(folder_), std::vector<std::string>{"runs.csv"});
+}
+
+TEST_F(WholeFileTest, AFileThatCannotBeWrittenKeepsWhatWasThereAndLeavesNoTemporary) {
+    make_directory_tree(folder_ + "/index.html/old");  // a folder in the file's place
+    EXPECT_FALSE(write_whole_file(folder_ + "/index.html", "<html></html>"));
+    EXPECT_EQ(list_directory(folder_), std::vector<std::string>{"index.html"});
+    EXPECT_TRUE(path_exists(folder_ + "/index.html/old"));
+    EXPECT_FALSE(write_whole_file(folder_ + "/missing/x", "x"));
+}
+
+TEST_F(WholeFileTest, ATemporaryInProgressIsKnownByItsName) {
+    FileInProgress file;
+    ASSERT_TRUE(begin_file(folder_ + "/summary.csv", file));
+    const std::vector<std::string> names = list_directory(folder_);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(is_temporary_name(names[0])) << names[0];
+    EXPECT_FALSE(path_exists(folder_ + "/summary.csv"));
+    abandon_file(file);
+    EXPECT_TRUE(list_directory(folder_).empty());
+    for (const char* name :
+         {"summary.csv", ".lock", ".work-abc123", "runs.csv.tmp", ".tmp-abcdef"}) {
+        EXPECT_FALSE(is_temporary_name(name)) << name;
+    }
+}
+
+TEST(ProcessStatus, ASignalEndsAProcessWith128PlusTheSignal) {
+    EXPECT_EQ(status_of_signal(15), 143);
+    EXPECT_EQ(run_process({"sh", "-c", "kill -TERM $$"}), 143);
+    EXPECT_EQ(run_process({"sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(run_process({"/nonexistent/command"}), 127);
+}
+
+}  // namespace
