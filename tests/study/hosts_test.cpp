@@ -25,9 +25,10 @@ class HostsStudyTest : public testing::Test {
         remove_tree(folder_);
     }
     // A local study of the same options, to compare with.
-    std::map<std::string, std::string> local_study(std::vector<std::string> options) {
+    std::map<std::string, std::string> local_study(std::vector<std::string> options,
+                                                   const std::string& study = STUDY_PATH) {
         options.insert(options.end(), {"--out", folder_ + "/local"});
-        const CommandRun run = run_study(options);
+        const CommandRun run = run_study(options, study);
         EXPECT_EQ(run.status, 0) << run.err;
         return result_files(folder_ + "/local");
     }
@@ -56,26 +57,25 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
 
 TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
     write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
-    // Runs long enough that the host is seen running one before the study ends.
-    const std::vector<std::string> options = {"--objective", "2",  "--population", "2000",
+    // The runs of seeds above 1 (the host check's clock) wait at the gate: with three runs
+    // waiting in the three slots, two are the host's, and the host is lost while it runs them.
+    const std::string gate = make_gate(folder_);
+    const std::string tools = make_tools_folder(folder_, gate_line(gate, 1));
+    const std::vector<std::string> options = {"--objective", "2",  "--population", "20",
                                               "--runs",      "60", "--no-pictures"};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
-    const pid_t study = start_command(STUDY_PATH, arguments, folder_ + "/out", folder_ + "/err");
-    // The host is lost while it runs a job of the study; that job is done again on this
-    // machine (GNU parallel's job log keeps only its last try).
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!sshd_.serves(RUNNER_PATH) && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const pid_t study =
+        start_command(tools + "/gaminimize-study", arguments, folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 3)) << read_file(folder_ + "/err");
     ASSERT_TRUE(sshd_.serves(RUNNER_PATH)) << "no job ran over ssh";
-    const std::size_t done_before = finished_runs(folder_ + "/study");
+    // Those jobs are done again on this machine (GNU parallel's job log keeps only the last try).
     sshd_.stop();
+    open_gate(gate);
     const int status = wait_for(study);
     const std::string err = read_file(folder_ + "/err");
     ASSERT_EQ(status, 0) << err;
-    EXPECT_LT(done_before, 60u) << "the study ended before its host was lost";
-    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options));
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options, tools + "/gaminimize-study"));
 }
 
 TEST_F(HostsStudyTest, AMalformedHostLineIsRefusedBeforeAnythingIsWritten) {

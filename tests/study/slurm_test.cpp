@@ -43,13 +43,15 @@ class SlurmStudyTest : public testing::Test {
         }
     }
     // The study inside an allocation of TASKS tasks.
-    CommandRun allocated_study(int tasks, const std::vector<std::string>& arguments) {
+    CommandRun allocated_study(int tasks, const std::vector<std::string>& arguments,
+                               const std::string& study = STUDY_PATH) {
         return run_command(
             "/usr/bin/salloc",
-            with({"--quiet", "--ntasks=" + std::to_string(tasks), STUDY_PATH}, arguments));
+            with({"--quiet", "--ntasks=" + std::to_string(tasks), study}, arguments));
     }
-    CommandRun local_study(const std::vector<std::string>& options) {
-        const CommandRun run = run_study(with(options, {"--out", folder_ + "/local"}));
+    CommandRun local_study(const std::vector<std::string>& options,
+                           const std::string& study = STUDY_PATH) {
+        const CommandRun run = run_study(with(options, {"--out", folder_ + "/local"}), study);
         EXPECT_EQ(run.status, 0) << run.err;
         return run;
     }
@@ -103,14 +105,17 @@ TEST_F(SlurmStudyTest, OutsideAnAllocationTheStudyIsSubmittedAsOneBatchJob) {
 }
 
 TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerunCompletes) {
+    // Every run waits at the gate: the step is cancelled while it surely runs one.
+    const std::string gate = make_gate(folder_);
+    const std::string tools = make_tools_folder(folder_, gate_line(gate)) + "/gaminimize-study";
     const std::vector<std::string> options = {"--objective", "2",  "--population", "400",
                                               "--runs",      "40", "--no-pictures"};
     const std::vector<std::string> arguments = with(options, {"--slurm", "--out", folder_ + "/c"});
     const pid_t study =
-        start_command("/usr/bin/salloc", with({"--quiet", "--ntasks=2", STUDY_PATH}, arguments),
+        start_command("/usr/bin/salloc", with({"--quiet", "--ntasks=2", tools}, arguments),
                       folder_ + "/out", folder_ + "/err");
-    // A job step of the study (not one of the allocation's own) is cancelled while it runs;
-    // one that ends before scancel reaches it is passed over for the next.
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 2)) << read_file(folder_ + "/err");
+    // A job step of the study (not one of the allocation's own) is cancelled.
     bool cancelled = false;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!cancelled && std::chrono::steady_clock::now() < give_up) {
@@ -126,6 +131,7 @@ TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerun
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(cancelled) << "no job step of the study could be cancelled";
+    open_gate(gate);
     const int status = wait_for(study);
     const std::string err = read_file(folder_ + "/err");
     EXPECT_EQ(status, 1) << err;
@@ -136,9 +142,9 @@ TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerun
     EXPECT_LT(finished_runs(folder_ + "/c"), 40u);
     EXPECT_FALSE(path_exists(folder_ + "/c/summary.csv"));
 
-    const CommandRun again = allocated_study(2, arguments);
+    const CommandRun again = allocated_study(2, arguments, tools);
     ASSERT_EQ(again.status, 0) << again.err;
-    const CommandRun local = local_study(options);
+    const CommandRun local = local_study(options, tools);
     EXPECT_EQ(again.out, local.out);
     EXPECT_EQ(result_files(folder_ + "/c"), result_files(folder_ + "/local"));
 }

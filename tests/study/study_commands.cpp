@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "program_runner.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -113,4 +114,56 @@ std::size_t finished_runs(const std::string& study) {
         count += entry.is_regular_file() && entry.path().filename().string()[0] != '.';
     }
     return count;
+}
+
+std::string make_tools_folder(const std::string& folder, const std::string& line) {
+    const std::string tools = folder + "/tools";
+    make_directory_tree(tools);
+    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
+    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
+    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
+    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
+    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
+    // The installed command finds its scripts in ../share/gaminimize/ beside its own folder.
+    make_directory_tree(folder + "/share/gaminimize");
+    fs::create_symlink(std::string(BUILD_TREE_PATH) + "/study", folder + "/share/gaminimize/study");
+    fs::create_symlink(std::string(BUILD_TREE_PATH) + "/report/pictures.gp",
+                       folder + "/share/gaminimize/pictures.gp");
+    write_file(tools + "/gaminimize",
+               "#!/bin/sh\n" + line + "exec " + std::string(GAMINIMIZE_PATH) + "\n");
+    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
+    return tools;
+}
+
+std::string make_gate(const std::string& folder) {
+    const std::string gate = folder + "/gate";
+    make_directory_tree(gate + "/waiting");
+    return gate;
+}
+
+std::string gate_line(const std::string& gate, long long open_below) {
+    const std::string quoted = shell_quoted(gate);
+    const std::string mark = quoted + "/waiting/$FAKETIME.$$";
+    return "if [ \"${FAKETIME:-0}\" -gt " + std::to_string(open_below) + " ]; then : >" + mark +
+           "; while [ ! -e " + quoted + "/open ] && [ -d " + quoted +
+           " ]; do sleep 0.01; done; rm -f " + mark + "; fi\n";
+}
+
+void open_gate(const std::string& gate) {
+    write_file(gate + "/open", "");
+}
+
+bool wait_for_waiting_runs(const std::string& gate, std::size_t count) {
+    return wait_until([&] { return list_directory(gate + "/waiting").size() >= count; });
+}
+
+bool wait_until(const std::function<bool()>& condition) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }

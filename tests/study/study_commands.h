@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,3 +38,20 @@ std::map<std::string, std::string> result_files(const std::string& folder);
 void wait_until_unlocked(const std::string& study);
 // The reports in place under the study's runs/.
 std::size_t finished_runs(const std::string& study);
+
+// A copy of the installed command in FOLDER/tools with the helpers and gnuplot scripts beside
+// it and, as gaminimize, a shell script that runs the line given, then the real program.
+std::string make_tools_folder(const std::string& folder, const std::string& line);
+
+// A gate in a folder of its own that holds the runs of a study until the test opens it, so
+// that a test acts while the study is surely in the middle of its runs, however fast the
+// machine: gate_line is make_tools_folder's line, under which each run of a seed above
+// `open_below` waits at the gate (marked in GATE/waiting) until open_gate; a run gives up
+// waiting when the gate's folder is removed.
+std::string make_gate(const std::string& folder);
+std::string gate_line(const std::string& gate, long long open_below = 0);
+void open_gate(const std::string& gate);
+// Waits until `count` runs wait at the gate, a minute at most; false if they never did.
+bool wait_for_waiting_runs(const std::string& gate, std::size_t count);
+// Waits until the condition holds, a minute at most; false if it never did.
+bool wait_until(const std::function<bool()>& condition);

@@ -58,22 +58,6 @@ std::map<std::string, std::string> snapshot(const std::string& folder,
     return files;
 }
 
-// A copy of the installed command in FOLDER/tools with the helpers beside it and, as
-// gaminimize, a shell script that runs the line given, then the real program.
-std::string make_tools_folder(const std::string& folder, const std::string& line) {
-    const std::string tools = folder + "/tools";
-    make_directory_tree(tools);
-    fs::copy_file(INSTALLED_STUDY_PATH, tools + "/gaminimize-study");
-    fs::create_symlink(RUNNER_PATH, tools + "/gaminimize-study-runner");
-    fs::create_symlink(SUMMARISER_PATH, tools + "/gaminimize-study-summarise");
-    fs::create_symlink(LANDSCAPE_PATH, tools + "/gaminimize-landscape");
-    fs::create_symlink(PAGE_PATH, tools + "/gaminimize-page");
-    write_file(tools + "/gaminimize",
-               "#!/bin/sh\n" + line + "exec " + std::string(GAMINIMIZE_PATH) + "\n");
-    fs::permissions(tools + "/gaminimize", fs::perms::owner_all);
-    return tools;
-}
-
 class StudyTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -164,29 +148,31 @@ TEST_F(StudyTest, APageOfManySettingsLinksTheirOwnPictures) {
 }
 
 TEST_F(StudyTest, ResumedStudyEndsWithTheFilesOfAnUninterruptedOne) {
+    // Four job slots, each setting in two batches of 30 seeds. The runs of seeds above 30 wait
+    // at the gate, so the study is killed with the first batch of each setting filed and the
+    // second of each waiting in the four slots.
+    const std::string gate = make_gate(folder_);
+    const std::string study = make_tools_folder(folder_, gate_line(gate, 30)) + "/gaminimize-study";
     const std::vector<std::string> options = {
-        "--objective", "0,2", "--runs", "60", "--jobs", "2", "--children", "50,100", "--out"};
-    std::vector<std::string> whole = options;
-    whole.push_back(folder_ + "/whole");
-    const CommandRun uninterrupted = run_study(whole);
-    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
-
+        "--objective", "0,2", "--runs", "60", "--jobs", "4", "--children", "50,100", "--out"};
     std::vector<std::string> resumed = options;
     resumed.push_back(folder_ + "/resumed");
-    const pid_t pid = start_command(STUDY_PATH, resumed, folder_ + "/out", folder_ + "/err");
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (finished_runs(folder_ + "/resumed") < 20 && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const pid_t pid = start_command(study, resumed, folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 4)) << read_file(folder_ + "/err");
+    ASSERT_TRUE(wait_until([&] { return finished_runs(folder_ + "/resumed") == 120; }))
+        << finished_runs(folder_ + "/resumed");
     kill(-pid, SIGKILL);
     wait_for(pid);
     wait_until_unlocked(folder_ + "/resumed");
-    const std::size_t finished = finished_runs(folder_ + "/resumed");
-    ASSERT_GE(finished, 20u);
-    ASSERT_LT(finished, 240u) << "the study ended before it was killed";
+    ASSERT_EQ(finished_runs(folder_ + "/resumed"), 120u);
     EXPECT_FALSE(path_exists(folder_ + "/resumed/summary.csv"));
 
-    const CommandRun again = run_study(resumed);
+    open_gate(gate);
+    std::vector<std::string> whole = options;
+    whole.push_back(folder_ + "/whole");
+    const CommandRun uninterrupted = run_study(whole, study);
+    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
+    const CommandRun again = run_study(resumed, study);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, uninterrupted.out);
     // The same study gives the same summary, bootstrap intervals included.
@@ -374,29 +360,24 @@ TEST_F(StudyTest, AnyFolderNameIsUsedExactlyAsGiven) {
 }
 
 TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
+    // Every run waits at the gate: the first study is surely at work while the second tries.
+    const std::string gate = make_gate(folder_);
+    const std::string study = make_tools_folder(folder_, gate_line(gate)) + "/gaminimize-study";
     const std::vector<std::string> options = {"--runs", "300",           "--jobs",
                                               "2",      "--no-pictures", "--out"};
-    std::vector<std::string> alone = options;
-    alone.push_back(folder_ + "/alone");
-    ASSERT_EQ(run_study(alone).status, 0);
-
     std::vector<std::string> locked = options;
     locked.push_back(folder_ + "/locked");
-    const pid_t first = start_command(STUDY_PATH, locked, folder_ + "/out", folder_ + "/err");
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (finished_runs(folder_ + "/locked") < 1 && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const pid_t first = start_command(study, locked, folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(folder_ + "/err");
     const auto during = snapshot(folder_ + "/locked", {"joblog"});
     for (const char* runs : {"300", "7"}) {
         std::vector<std::string> second = locked;
         second.insert(second.end(), {"--runs", runs});
-        const CommandRun refused = run_study(second);
+        const CommandRun refused = run_study(second, study);
         EXPECT_EQ(refused.status, 2) << refused.err;
         EXPECT_NE(refused.err.find("is in use by another study"), std::string::npos) << refused.err;
         EXPECT_EQ(split_lines(refused.err).size(), 1u) << refused.err;
     }
-    EXPECT_LT(finished_runs(folder_ + "/locked"), 300u) << "the first study ended too soon";
     const std::string still_running = std::to_string(waitpid(first, nullptr, WNOHANG));
     EXPECT_EQ(still_running, "0") << "the first study ended before the second was refused";
     // What the second saw is what the first had made: nothing of the second in it.
@@ -405,7 +386,11 @@ TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
                     snapshot(folder_ + "/locked", {"joblog"}).at(name) == content)
             << name;
     }
+    open_gate(gate);
     EXPECT_EQ(wait_for(first), 0) << read_file(folder_ + "/err");
+    std::vector<std::string> alone = options;
+    alone.push_back(folder_ + "/alone");
+    ASSERT_EQ(run_study(alone, study).status, 0);
     EXPECT_EQ(result_files(folder_ + "/locked"), result_files(folder_ + "/alone"));
 }
 
@@ -477,7 +462,9 @@ TEST_F(StudyTest, ARunSentAgainByARetriedJobCountsOnceInTheProgressBar) {
         dup2(terminal_side, 2);
         close(frames[1]);
         close(terminal);
-        execl(RUNNER_PATH, RUNNER_PATH, "store", folder_.c_str(), "0", "1", nullptr);
+        // Two runs to go: the bar draws "1/2" at once and the last run without delay, so a
+        // run counted twice would show as "2/2".
+        execl(RUNNER_PATH, RUNNER_PATH, "store", folder_.c_str(), "0", "2", nullptr);
         _exit(127);
     }
     close(frames[0]);
@@ -487,8 +474,6 @@ TEST_F(StudyTest, ARunSentAgainByARetriedJobCountsOnceInTheProgressBar) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ASSERT_EQ(write(frames[1], failed_run.data(), failed_run.size()),
                   static_cast<ssize_t>(failed_run.size()));
-        // Past the bar's 100 ms between drawings, so that it draws the second one too.
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     close(frames[1]);
     const int status = wait_for(store);
@@ -499,8 +484,8 @@ TEST_F(StudyTest, ARunSentAgainByARetriedJobCountsOnceInTheProgressBar) {
     }
     close(terminal);
     EXPECT_EQ(status, 1) << shown;
-    EXPECT_NE(shown.find("1/1 runs"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("2/1 runs"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1/2 runs"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("2/2 runs"), std::string::npos) << shown;
     EXPECT_NE(shown.find("run failed: setting o1-gaminimize-n5-m2-g2, seed 1: exit status 1: out "
                          "of memory"),
               std::string::npos)
