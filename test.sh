@@ -37,6 +37,8 @@ tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind 
 # own.
 tools/install-packages.sh parallel libfaketime openssh-server openssh-client
 tools/install-packages.sh slurmctld slurmd slurm-client munge
+# The Debian package: its manual pages, its check, and man to render them.
+tools/install-packages.sh help2man lintian man-db dpkg-dev fakeroot file
 
 # The page test drives Chromium from Node.js. A Node.js from elsewhere brings its own npm,
 # which Debian's npm package would conflict with.
