@@ -17,28 +17,28 @@ std::string function_name(const std::string& command) {
 }
 
 // The completion of the value `$value` of one option, as a branch of a case statement.
-std::string value_branch(const CompletedOption& option) {
+std::string value_branch(const OptionSpec& option) {
     const std::string words = shell_quoted(join(option.words, " "));
     std::string action;
     switch (option.value) {
-        case CompletedValue::kNone:
+        case ValueKind::kNone:
             return "";
-        case CompletedValue::kText:
+        case ValueKind::kText:
             action = "return 0";
             break;
-        case CompletedValue::kWords:
+        case ValueKind::kWords:
             action = "mapfile -t COMPREPLY < <(compgen -W " + words + " -- \"$value\"); return 0";
             break;
-        case CompletedValue::kList:
+        case ValueKind::kList:
             action = "mapfile -t COMPREPLY < <(compgen -P \"${value%\"${value##*,}\"}\" -W " +
                      words + " -- \"${value##*,}\"); compopt -o nospace; return 0";
             break;
-        case CompletedValue::kFile:
+        case ValueKind::kFile:
             action =
                 "compopt -o filenames; mapfile -t COMPREPLY < <(compgen -f -- \"$value\"); return "
                 "0";
             break;
-        case CompletedValue::kFolder:
+        case ValueKind::kFolder:
             action =
                 "compopt -o filenames; mapfile -t COMPREPLY < <(compgen -d -- \"$value\"); return "
                 "0";
@@ -50,10 +50,10 @@ std::string value_branch(const CompletedOption& option) {
 }  // namespace
 
 std::string bash_completion_script(const std::string& command,
-                                   const std::vector<CompletedOption>& options) {
+                                   const std::vector<OptionSpec>& options) {
     std::vector<std::string> names;
     std::string branches;
-    for (const CompletedOption& option : options) {
+    for (const OptionSpec& option : options) {
         names.push_back(option.name);
         branches += value_branch(option);
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// What an option's value completes to.
-enum class CompletedValue {
+// What an option takes as its value, and so what the value completes to.
+enum class ValueKind {
     kNone,    // a flag: no value
     kText,    // a number or a text: nothing to offer
     kWords,   // one of the words
@@ -14,9 +14,9 @@ enum class CompletedValue {
     kFolder,  // a folder name
 };
 
-struct CompletedOption {
+struct OptionSpec {
     std::string name;  // with its dashes: "--program"
-    CompletedValue value = CompletedValue::kNone;
+    ValueKind value = ValueKind::kNone;
     std::vector<std::string> words;
 };
 
@@ -24,4 +24,4 @@ struct CompletedOption {
 // --x=VALUE) and what each value completes to. Installed under the command's own name in
 // bash-completion's completions folder, which loads it when the command is first completed.
 std::string bash_completion_script(const std::string& command,
-                                   const std::vector<CompletedOption>& options);
+                                   const std::vector<OptionSpec>& options);

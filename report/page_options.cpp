@@ -8,13 +8,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kValueOptions = {"--out",           "--title",   "--command",
-                                                "--fact",          "--code",    "--table",
-                                                "--compact-table", "--picture", "--link"};
-
 bool is_value_option(const std::string& name) {
-    for (const auto& option : kValueOptions) {
-        if (option == name) {
+    for (const OptionSpec& option : page_options()) {
+        if (option.name == name && option.value != ValueKind::kNone) {
             return true;
         }
     }
@@ -100,6 +96,17 @@ std::string target_refusal(const fs::path& folder, const std::string& path, bool
 }
 
 }  // namespace
+
+const std::vector<OptionSpec>& page_options() {
+    static const std::vector<OptionSpec> options = {
+        {"--out", ValueKind::kFolder, {}},         {"--title", ValueKind::kText, {}},
+        {"--command", ValueKind::kText, {}},       {"--fact", ValueKind::kText, {}},
+        {"--code", ValueKind::kText, {}},          {"--table", ValueKind::kText, {}},
+        {"--compact-table", ValueKind::kText, {}}, {"--picture", ValueKind::kFile, {}},
+        {"--link", ValueKind::kFile, {}},          {"--help", ValueKind::kNone, {}},
+    };
+    return options;
+}
 
 std::string parse_page_arguments(const std::vector<std::string>& arguments, PageRequest& request) {
     for (std::size_t k = 0; k < arguments.size(); ++k) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "completion.h"
 #include "page.h"
 
 struct PageRequest {
@@ -11,6 +12,10 @@ struct PageRequest {
     std::string folder;   // --out
     PageContent content;  // tables without their cells yet
 };
+
+// Every option of gaminimize-page with what its value is (paths relative to --out are the
+// files of --picture and --link; a table's value is CAPTION=FILE).
+const std::vector<OptionSpec>& page_options();
 
 // Reads the arguments after the program name, in both spellings (--opt VALUE, --opt=VALUE).
 // Returns "" or a one-line message naming the option and what it allows.

@@ -161,7 +161,7 @@ TEST(ProcessStatus, ASignalEndsAProcessWith128PlusTheSignal) {
 
 // What bash offers for the words of a command line, the last being completed, under the
 // completion script of the options.
-std::vector<std::string> completed(const std::vector<CompletedOption>& options,
+std::vector<std::string> completed(const std::vector<OptionSpec>& options,
                                    const std::vector<std::string>& words,
                                    const std::string& directory = ".") {
     std::string line;
@@ -184,13 +184,13 @@ TEST(BashCompletion, OptionsWordsListsAndPathsInBothSpellings) {
     const std::string folder = make_temporary_directory();
     make_directory_tree(folder + "/studies/one");
     write_file(folder + "/hosts file", "");
-    const std::vector<CompletedOption> options = {
-        {"--program", CompletedValue::kList, {"gaminimize", "gaminimize_asym"}},
-        {"--build", CompletedValue::kWords, {"gaminimize", "asym"}},
-        {"--hosts", CompletedValue::kFile, {}},
-        {"--out", CompletedValue::kFolder, {}},
-        {"--runs", CompletedValue::kText, {}},
-        {"--no-pictures", CompletedValue::kNone, {}},
+    const std::vector<OptionSpec> options = {
+        {"--program", ValueKind::kList, {"gaminimize", "gaminimize_asym"}},
+        {"--build", ValueKind::kWords, {"gaminimize", "asym"}},
+        {"--hosts", ValueKind::kFile, {}},
+        {"--out", ValueKind::kFolder, {}},
+        {"--runs", ValueKind::kText, {}},
+        {"--no-pictures", ValueKind::kNone, {}},
     };
     using Words = std::vector<std::string>;
     const struct {
