@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
 #include "process.h"
 #include "progress.h"
+#include "protocol.h"
+#include "text.h"
+#include "whole_file.h"
 
 extern char** environ;
 

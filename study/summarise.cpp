@@ -17,6 +17,7 @@
 
 #include "compare.h"
 #include "model.h"
+#include "pictures.h"
 #include "report.h"
 #include "statistics.h"
 

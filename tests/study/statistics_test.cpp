@@ -12,6 +12,7 @@
 
 #include "compare.h"
 #include "model.h"
+#include "pictures.h"
 #include "program_runner.h"
 #include "report.h"
 

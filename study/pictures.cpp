@@ -1,0 +1,174 @@
+#include "pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "compare.h"
+#include "text.h"
+
+int resolution_exponent(double known_minimum) {
+    if (known_minimum == 0) {
+        return -8;
+    }
+    return static_cast<int>(std::floor(std::log10(std::fabs(known_minimum)))) - 5;
+}
+
+std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings) {
+    std::vector<std::size_t> drawn_once;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (standings[s].same_runs_as.empty()) {
+            drawn_once.push_back(s);
+        }
+    }
+    std::vector<PictureGroup> groups;
+    for (const std::vector<std::size_t>& members : objective_program_groups(settings, drawn_once)) {
+        PictureGroup group{objective_program_name(settings[members.front()]), {}, 0, kLargestWhole};
+        std::vector<SettingSummary> summaries;
+        for (std::size_t s : members) {
+            group.smallest_step =
+                std::min(group.smallest_step, settings[s].population + settings[s].children);
+            SettingSummary summary;
+            summary.ert = standings[s].ert;
+            summary.success_rate = standings[s].success_rate;
+            summary.final_median = standings[s].final_median;
+            summaries.push_back(summary);
+        }
+        for (std::size_t rank : settings_by_rank(summaries)) {
+            if (group.drawn.size() == kMostSettingsInAPicture) {
+                break;
+            }
+            group.drawn.push_back(members[rank]);
+        }
+        group.left_out = members.size() - group.drawn.size();
+        groups.push_back(group);
+    }
+    return groups;
+}
+
+std::vector<long long> objective_budgets(const std::vector<Setting>& settings) {
+    std::map<int, long long> largest;
+    for (const Setting& setting : settings) {
+        long long& budget = largest[setting.objective];
+        budget = std::max(budget, setting.generations * (setting.population + setting.children));
+    }
+    std::vector<long long> budgets;
+    for (const Setting& setting : settings) {
+        budgets.push_back(largest[setting.objective]);
+    }
+    return budgets;
+}
+
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget) {
+    std::vector<SuccessGrid> grids;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (!standings[s].same_runs_as.empty()) {
+            continue;  // drawn once, in the grid of the setting it repeats
+        }
+        const Setting& setting = settings[s];
+        const std::string name = "success-" + objective_program_name(setting) +
+                                 (budget > 0 ? "-b" + std::to_string(budget)
+                                             : "-g" + std::to_string(setting.generations));
+        auto grid = std::find_if(grids.begin(), grids.end(),
+                                 [&](const SuccessGrid& g) { return g.name == name; });
+        if (grid == grids.end()) {
+            grids.push_back({name, {}, {}, {}});
+            grid = grids.end() - 1;
+        }
+        grid->settings.push_back(s);
+        auto& ns = grid->populations;
+        auto& ms = grid->children;
+        if (std::find(ns.begin(), ns.end(), setting.population) == ns.end()) {
+            ns.push_back(setting.population);
+        }
+        if (std::find(ms.begin(), ms.end(), setting.children) == ms.end()) {
+            ms.push_back(setting.children);
+        }
+    }
+    grids.erase(std::remove_if(grids.begin(), grids.end(),
+                               [](const SuccessGrid& g) {
+                                   return g.populations.size() < 2 || g.children.size() < 2;
+                               }),
+                grids.end());
+    return grids;
+}
+
+std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings,
+                                         const std::string& target_text, long long budget) {
+    const std::vector<long long> budgets = objective_budgets(settings);
+    const auto words = [&](const std::vector<std::size_t>& drawn, auto word) {
+        std::vector<std::string> parts;
+        for (std::size_t s : drawn) {
+            parts.push_back(word(s));
+        }
+        return join(parts, " ");
+    };
+    const auto id = [&](std::size_t s) { return setting_id(settings[s]); };
+    const auto block = [](std::size_t s) { return std::to_string(s); };
+    const auto generations = [&](std::size_t s) { return std::to_string(settings[s].generations); };
+    std::vector<PictureJob> jobs;
+    // Per group, the arguments of median.gp, ecdf.gp and final.gp: the name, a caption,
+    // "floor xmin xmax left-out" (the floor as a power of ten), then the ids, blocks and
+    // generations of the settings drawn, and the target.
+    for (const PictureGroup& group : picture_groups(settings, standings)) {
+        const std::size_t first = group.drawn.front();
+        const std::vector<std::string> arguments = {
+            group.name,
+            "objective " + std::to_string(settings[first].objective) + ", " +
+                settings[first].program,
+            std::to_string(resolution_exponent(standings[first].known_minimum)) + " " +
+                std::to_string(group.smallest_step) + " " + std::to_string(budgets[first]) + " " +
+                std::to_string(group.left_out),
+            words(group.drawn, id),
+            words(group.drawn, block),
+            words(group.drawn, generations),
+            target_text};
+        for (const char* kind : {"median", "ecdf", "final"}) {
+            const std::string stem = std::string(kind) + "-" + group.name;
+            jobs.push_back({std::string(kind) + ".gp", arguments, {stem + ".png", stem + ".svg"}});
+        }
+    }
+    for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
+        std::vector<std::string> ns;
+        std::vector<std::string> ms;
+        for (long long n : grid.populations) {
+            ns.push_back(std::to_string(n));
+        }
+        for (long long m : grid.children) {
+            ms.push_back(std::to_string(m));
+        }
+        const Setting& first = settings[grid.settings.front()];
+        const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
+                                              : "G = " + std::to_string(first.generations);
+        jobs.push_back({"success.gp",
+                        {grid.name, std::to_string(first.objective), first.program, length,
+                         join(ns, " "), join(ms, " "), target_text},
+                        {grid.name + ".png", grid.name + ".svg"}});
+    }
+    // Each setting's own band: the ids, blocks, floors, x range ends and generations.
+    std::vector<std::size_t> alone;
+    PictureJob convergence{"convergence.gp", {}, {}};
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        if (standings[s].same_runs_as.empty()) {
+            alone.push_back(s);
+            convergence.files.push_back("convergence-" + id(s) + ".png");
+            convergence.files.push_back("convergence-" + id(s) + ".svg");
+        }
+    }
+    convergence.arguments = {
+        words(alone, id),
+        words(alone, block),
+        words(alone,
+              [&](std::size_t s) {
+                  return std::to_string(resolution_exponent(standings[s].known_minimum));
+              }),
+        words(alone, [&](std::size_t s) { return std::to_string(budgets[s]); }),
+        words(alone, generations),
+        target_text};
+    jobs.push_back(convergence);
+    return jobs;
+}
