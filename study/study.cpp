@@ -351,7 +351,8 @@ std::vector<KnownMinimum> finish_minima(const Study& study, std::vector<MinimumJ
 }
 
 // The job lines for GNU parallel: one batch of seeds of one setting each, two batches per
-// job slot (fewer, longer jobs keep the slots busy; two still balance unequal settings).
+// job slot (fewer, longer jobs keep the slots busy; two still balance unequal settings). A
+// line's fields are the runner and its RunnerCall.
 std::string job_lines(const Study& study, const std::vector<MissingRuns>& missing) {
     const long long count = count_runs(missing);
     const long long batch =
@@ -360,20 +361,19 @@ std::string job_lines(const Study& study, const std::vector<MissingRuns>& missin
     for (const MissingRuns& runs : missing) {
         const Setting& setting = study.settings[runs.setting];
         for (const std::vector<SeedRange>& seeds : seed_batches(runs.seeds, batch)) {
-            const std::vector<std::string> fields = {study.tools.runner,
-                                                     study.tools.faketime_library,
-                                                     study.tools.programs.at(setting.program),
-                                                     setting_id(setting),
-                                                     std::to_string(setting.objective),
-                                                     std::to_string(setting.population),
-                                                     std::to_string(setting.children),
-                                                     std::to_string(setting.generations),
-                                                     seed_list_text(seeds),
-                                                     std::to_string(study.memory_limit)};
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                lines += (f ? "\t" : "") + fields[f];
-            }
-            lines += "\n";
+            const RunnerCall call = {study.tools.faketime_library,
+                                     study.tools.programs.at(setting.program),
+                                     setting_id(setting),
+                                     setting.objective,
+                                     setting.population,
+                                     setting.children,
+                                     setting.generations,
+                                     seeds,
+                                     study.memory_limit};
+            std::vector<std::string> fields = {study.tools.runner};
+            const std::vector<std::string> arguments = to_arguments(call);
+            fields.insert(fields.end(), arguments.begin(), arguments.end());
+            lines += join(fields, "\t") + "\n";
         }
     }
     return lines;
@@ -406,8 +406,11 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
                                          std::to_string(study.host_count + 1)});
     }
     parallel.insert(parallel.end(), study.job_prefix.begin(), study.job_prefix.end());
-    parallel.insert(parallel.end(),
-                    {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"});
+    // The job line's columns, in its order: the runner, then each field of its call.
+    parallel.insert(parallel.end(), {"{1}", "run"});
+    for (std::size_t field = 0; field < kRunnerCallFields; ++field) {
+        parallel.push_back("{" + std::to_string(field + 2) + "}");
+    }
     if (on_hosts) {
         parallel.insert(parallel.end(), {"||", "test", "$?", "=", "1"});
     }
