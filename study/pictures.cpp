@@ -110,27 +110,51 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
     const auto id = [&](std::size_t s) { return setting_id(settings[s]); };
     const auto block = [](std::size_t s) { return std::to_string(s); };
     const auto generations = [&](std::size_t s) { return std::to_string(settings[s].generations); };
+    const auto resolution = [&](std::size_t s) {
+        return std::to_string(resolution_exponent(standings[s].known_minimum));
+    };
+    const auto files = [](const std::string& stem) {
+        return std::vector<std::string>{stem + ".png", stem + ".svg"};
+    };
     std::vector<PictureJob> jobs;
-    // Per group, the arguments of median.gp, ecdf.gp and final.gp: the name, a caption,
-    // "floor xmin xmax left-out" (the floor as a power of ten), then the ids, blocks and
-    // generations of the settings drawn, and the target.
+    // Per group, median.gp, ecdf.gp and final.gp over the settings drawn; the floor of the log
+    // scales is the first one's, as every setting of a group shares its known minimum.
     for (const PictureGroup& group : picture_groups(settings, standings)) {
         const std::size_t first = group.drawn.front();
-        const std::vector<std::string> arguments = {
-            group.name,
-            "objective " + std::to_string(settings[first].objective) + ", " +
-                settings[first].program,
-            std::to_string(resolution_exponent(standings[first].known_minimum)) + " " +
-                std::to_string(group.smallest_step) + " " + std::to_string(budgets[first]) + " " +
-                std::to_string(group.left_out),
-            words(group.drawn, id),
-            words(group.drawn, block),
-            words(group.drawn, generations),
-            target_text};
-        for (const char* kind : {"median", "ecdf", "final"}) {
-            const std::string stem = std::string(kind) + "-" + group.name;
-            jobs.push_back({std::string(kind) + ".gp", arguments, {stem + ".png", stem + ".svg"}});
-        }
+        const PictureValue name = {"name", group.name};
+        const PictureValue caption = {"caption", "objective " +
+                                                     std::to_string(settings[first].objective) +
+                                                     ", " + settings[first].program};
+        const PictureValue floor = {"resolution_exponent", resolution(first)};
+        const PictureValue xmax = {"xmax", std::to_string(budgets[first])};
+        const PictureValue left_out = {"left_out", std::to_string(group.left_out)};
+        const PictureValue ids = {"ids", words(group.drawn, id)};
+        const PictureValue blocks = {"blocks", words(group.drawn, block)};
+        const PictureValue target = {"target", target_text};
+        jobs.push_back({"median.gp",
+                        {name,
+                         caption,
+                         floor,
+                         xmax,
+                         left_out,
+                         ids,
+                         blocks,
+                         {"generations", words(group.drawn, generations)},
+                         target},
+                        files("median-" + group.name)});
+        jobs.push_back({"ecdf.gp",
+                        {name,
+                         caption,
+                         {"xmin", std::to_string(group.smallest_step)},
+                         xmax,
+                         left_out,
+                         ids,
+                         blocks,
+                         target},
+                        files("ecdf-" + group.name)});
+        jobs.push_back({"final.gp",
+                        {name, caption, floor, left_out, ids, target},
+                        files("final-" + group.name)});
     }
     for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
         std::vector<std::string> ns;
@@ -145,30 +169,41 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
         const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
                                               : "G = " + std::to_string(first.generations);
         jobs.push_back({"success.gp",
-                        {grid.name, std::to_string(first.objective), first.program, length,
-                         join(ns, " "), join(ms, " "), target_text},
-                        {grid.name + ".png", grid.name + ".svg"}});
+                        {{"name", grid.name},
+                         {"objective", std::to_string(first.objective)},
+                         {"program", first.program},
+                         {"length", length},
+                         {"populations", join(ns, " ")},
+                         {"children", join(ms, " ")},
+                         {"target", target_text}},
+                        files(grid.name)});
     }
-    // Each setting's own band: the ids, blocks, floors, x range ends and generations.
+    // Each setting's own band, each set of identical runs once.
     std::vector<std::size_t> alone;
     PictureJob convergence{"convergence.gp", {}, {}};
     for (std::size_t s = 0; s < settings.size(); ++s) {
         if (standings[s].same_runs_as.empty()) {
             alone.push_back(s);
-            convergence.files.push_back("convergence-" + id(s) + ".png");
-            convergence.files.push_back("convergence-" + id(s) + ".svg");
+            for (const std::string& file : files("convergence-" + id(s))) {
+                convergence.files.push_back(file);
+            }
         }
     }
-    convergence.arguments = {
-        words(alone, id),
-        words(alone, block),
-        words(alone,
-              [&](std::size_t s) {
-                  return std::to_string(resolution_exponent(standings[s].known_minimum));
-              }),
-        words(alone, [&](std::size_t s) { return std::to_string(budgets[s]); }),
-        words(alone, generations),
-        target_text};
+    convergence.values = {
+        {"ids", words(alone, id)},
+        {"blocks", words(alone, block)},
+        {"resolution_exponents", words(alone, resolution)},
+        {"xmaxes", words(alone, [&](std::size_t s) { return std::to_string(budgets[s]); })},
+        {"generations", words(alone, generations)},
+        {"target", target_text}};
     jobs.push_back(convergence);
     return jobs;
+}
+
+std::vector<std::string> gnuplot_arguments(const PictureJob& job) {
+    std::vector<std::string> arguments;
+    for (const PictureValue& value : job.values) {
+        arguments.push_back(value.name + "=" + value.value);
+    }
+    return arguments;
 }

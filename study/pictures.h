@@ -59,11 +59,22 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
                                        const std::vector<SettingStanding>& standings,
                                        long long budget);
 
-// One gnuplot script's run: its arguments after the output folder and the files it draws.
+// A value of a gnuplot script, given to it as the argument NAME=VALUE and read by its name
+// (style.gp's named_value): data, never gnuplot code.
+struct PictureValue {
+    std::string name;
+    std::string value;  // a list of settings' words is blank-separated
+};
+
+// gnuplot -c gives a script at most nine arguments and drops the rest.
+inline constexpr std::size_t kMostPictureValues = 9;
+
+// One gnuplot script's run: its values and the files it draws, beside its data, from where
+// the study moves them into pictures/.
 struct PictureJob {
     std::string script;
-    std::vector<std::string> arguments;
-    std::vector<std::string> files;  // names inside pictures/
+    std::vector<PictureValue> values;
+    std::vector<std::string> files;
 };
 
 // The pictures of a summarised study: the overlays of each picture group (median, ecdf, final),
@@ -73,3 +84,6 @@ struct PictureJob {
 std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
                                          const std::vector<SettingStanding>& standings,
                                          const std::string& target_text, long long budget);
+
+// The job's values as gnuplot's arguments after its script, NAME=VALUE each.
+std::vector<std::string> gnuplot_arguments(const PictureJob& job);

@@ -488,14 +488,12 @@ std::vector<PictureJob> study_pictures(const Study& study) {
                             request.given("budget") ? request.whole("budget") : 0);
 }
 
-// Draws every picture into the working folder and moves each complete one over its old
-// version; a picture that could not be drawn whole keeps the old one and is named.
+// Draws every picture beside its data in the working folder and moves each complete one over
+// its old version; a picture that could not be drawn whole keeps the old one and is named.
 void draw_pictures(const Study& study) {
     const std::string data = study.work + "/plot-data";
-    const std::string drawn = study.work + "/pictures";
     const std::string pictures = study.out + "/pictures";
-    if (::mkdir(drawn.c_str(), 0777) != 0 ||
-        (::mkdir(pictures.c_str(), 0777) != 0 && errno != EEXIST)) {
+    if (::mkdir(pictures.c_str(), 0777) != 0 && errno != EEXIST) {
         fail("cannot make " + pictures + ": " + std::strerror(errno));
     }
     std::vector<std::string> not_written;
@@ -504,9 +502,10 @@ void draw_pictures(const Study& study) {
     ::setenv("GNUPLOT_LIB",
              (study.tools.gnuplot_scripts + ":" + study.tools.shared_gnuplot_scripts).c_str(), 1);
     for (const PictureJob& job : study_pictures(study)) {
-        std::vector<std::string> arguments = {
-            "gnuplot", "-c", study.tools.gnuplot_scripts + "/" + job.script, "../pictures"};
-        arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+        std::vector<std::string> arguments = {"gnuplot", "-c",
+                                              study.tools.gnuplot_scripts + "/" + job.script};
+        const std::vector<std::string> values = gnuplot_arguments(job);
+        arguments.insert(arguments.end(), values.begin(), values.end());
         const std::string log = study.work + "/gnuplot.log";
         SpawnOptions options;
         options.directory = data;
@@ -521,7 +520,7 @@ void draw_pictures(const Study& study) {
             gnuplot_error = "gnuplot failed on " + job.script + (text.empty() ? "" : ": " + text);
         }
         for (const std::string& file : job.files) {
-            const std::string from = drawn + "/" + file;
+            const std::string from = data + "/" + file;
             if (status != 0 || !is_complete_file(file, read_text(from)) ||
                 ::rename(from.c_str(), (pictures + "/" + file).c_str()) != 0) {
                 not_written.push_back(file);
