@@ -13,12 +13,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <set>
 #include <sstream>
 
 #include "compare.h"
-#include "pictures.h"
 #include "report.h"
 
 namespace {
@@ -838,50 +836,4 @@ long long count_runs(const std::vector<MissingRuns>& missing) {
         count += runs.count;
     }
     return count;
-}
-
-bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
-                    std::string& error) {
-    std::vector<SettingRow> settings;
-    if (!read_settings_csv(folder + "/settings.csv", settings, error)) {
-        return false;
-    }
-    const std::string path = folder + "/summary.csv";
-    std::vector<std::string> header, lines;
-    std::array<std::size_t, kSummaryColumns.size()> at{};
-    if (!read_csv(path, kSummaryColumns, header, at, lines, error)) {
-        return false;
-    }
-    const auto number = [](const std::string& field, double& value) {
-        if (field == "inf" || field == "NA") {
-            value = field == "inf" ? std::numeric_limits<double>::infinity()
-                                   : std::numeric_limits<double>::quiet_NaN();
-            return true;
-        }
-        const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
-        return result.ec == std::errc() && result.ptr == field.data() + field.size();
-    };
-    standings.clear();
-    for (const std::string& line : lines) {
-        const std::vector<std::string> fields = split(line, ',');
-        SettingStanding standing;
-        const std::size_t s = standings.size();
-        if (fields.size() != header.size() || s >= settings.size() ||
-            fields[at[kSummarySetting]] != settings[s].id ||
-            !number(fields[at[kSummaryErt]], standing.ert) ||
-            !number(fields[at[kSummarySuccessRate]], standing.success_rate) ||
-            !number(fields[at[kSummaryFinalMedian]], standing.final_median) ||
-            !number(settings[s].known.printed, standing.known_minimum)) {
-            error = path + ": malformed line '" + line + "'";
-            return false;
-        }
-        standing.same_runs_as = fields[at[kSummarySameRunsAs]];
-        standings.push_back(standing);
-    }
-    if (standings.size() != settings.size()) {
-        error = path + ": " + std::to_string(standings.size()) + " settings, settings.csv has " +
-                std::to_string(settings.size());
-        return false;
-    }
-    return true;
 }

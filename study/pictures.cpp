@@ -5,6 +5,7 @@
 #include <map>
 
 #include "compare.h"
+#include "csv.h"
 #include "text.h"
 
 int resolution_exponent(double known_minimum) {
@@ -206,4 +207,74 @@ std::vector<std::string> gnuplot_arguments(const PictureJob& job) {
         arguments.push_back(value.name + "=" + value.value);
     }
     return arguments;
+}
+
+std::string picture_plan_text(const std::vector<PictureJob>& jobs) {
+    std::string text = csv_header(kPicturePlanColumns) + "\n";
+    for (const PictureJob& job : jobs) {
+        std::vector<std::string> fields(kPicturePlanColumns.size());
+        fields[kPicturePlanScript] = job.script;
+        fields[kPicturePlanValues] = join(gnuplot_arguments(job), "\n");
+        fields[kPicturePlanFiles] = join(job.files, "\n");
+        text += csv_line(fields);
+    }
+    return text;
+}
+
+namespace {
+
+// The lines of a field that holds a list; none when it is empty.
+std::vector<std::string> field_lines(const std::string& field) {
+    return field.empty() ? std::vector<std::string>() : split(field, '\n');
+}
+
+// A script's or a picture's name, which the study puts after a folder of its own: not empty,
+// and no path.
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos;
+}
+
+bool read_plan_row(const std::vector<std::string>& row,
+                   const std::array<std::size_t, kPicturePlanColumns.size()>& at, PictureJob& job) {
+    job.script = row[at[kPicturePlanScript]];
+    job.files = field_lines(row[at[kPicturePlanFiles]]);
+    const std::vector<std::string> values = field_lines(row[at[kPicturePlanValues]]);
+    for (const std::string& value : values) {
+        const std::size_t equals = value.find('=');
+        if (equals == 0 || equals == std::string::npos) {
+            return false;
+        }
+        job.values.push_back({value.substr(0, equals), value.substr(equals + 1)});
+    }
+    return is_plain_name(job.script) && values.size() <= kMostPictureValues &&
+           std::all_of(job.files.begin(), job.files.end(), is_plain_name);
+}
+
+}  // namespace
+
+bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error) {
+    Csv table;
+    if (!parse_csv(text, table, error)) {
+        return false;
+    }
+    std::array<std::size_t, kPicturePlanColumns.size()> at{};
+    for (std::size_t c = 0; c < kPicturePlanColumns.size(); ++c) {
+        const auto found =
+            std::find(table.header.begin(), table.header.end(), kPicturePlanColumns[c]);
+        if (found == table.header.end()) {
+            error = "no column " + std::string(kPicturePlanColumns[c]);
+            return false;
+        }
+        at[c] = static_cast<std::size_t>(found - table.header.begin());
+    }
+    jobs.clear();
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        PictureJob job;
+        if (!read_plan_row(table.rows[r], at, job)) {
+            error = "row " + std::to_string(r + 1) + ": not a gnuplot job";
+            return false;
+        }
+        jobs.push_back(job);
+    }
+    return true;
 }

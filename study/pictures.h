@@ -2,8 +2,10 @@
 // that draw them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model.h"
@@ -16,11 +18,6 @@ struct SettingStanding {
     double known_minimum = 0;
     std::string same_runs_as;  // drawn once, under that setting, when not empty
 };
-
-// Reads summary.csv and settings.csv of a study folder by their column names, in the grid's
-// order. False with error when a file, a column or a value is missing or malformed.
-bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
-                    std::string& error);
 
 // The log scales' floor, the smallest step of a best-so-far above the known minimum, as a power
 // of ten: the report prints six significant digits, so one unit of the minimum's sixth digit;
@@ -87,3 +84,23 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
 
 // The job's values as gnuplot's arguments after its script, NAME=VALUE each.
 std::vector<std::string> gnuplot_arguments(const PictureJob& job);
+
+// The picture plan in the study folder: written by the summariser, which holds the standings,
+// and drawn by the study.
+inline constexpr std::string_view kPicturePlanFile = "pictures.csv";
+
+// Its columns; the values and the files hold one NAME=VALUE, one file name, per line.
+inline constexpr std::array<std::string_view, 3> kPicturePlanColumns = {"script", "values",
+                                                                        "files"};
+enum PicturePlanColumn {
+    kPicturePlanScript,
+    kPicturePlanValues,
+    kPicturePlanFiles,
+};
+
+std::string picture_plan_text(const std::vector<PictureJob>& jobs);
+
+// Reads picture_plan_text back by its column names. False with error (naming the row) when a
+// column is missing, a value has no NAME=, a job has more than kMostPictureValues, or a script
+// or file name is empty or holds a '/'.
+bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error);

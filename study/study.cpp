@@ -476,16 +476,15 @@ std::string missing_runs_text(const Study& study, const std::vector<MissingRuns>
            std::to_string(missing.front().seeds.front().first) + ")";
 }
 
-// The pictures of the summarised study, chosen from its summary.
+// The pictures of the summarised study, as its summariser planned them.
 std::vector<PictureJob> study_pictures(const Study& study) {
-    std::vector<SettingStanding> standings;
+    const std::string path = study.out + "/" + std::string(kPicturePlanFile);
+    std::vector<PictureJob> jobs;
     std::string error;
-    if (!read_standings(study.out, standings, error)) {
-        fail(error);
+    if (!parse_picture_plan(read_text(path), jobs, error)) {
+        fail(path + ": " + error);
     }
-    const StudyRequest& request = study.request;
-    return pictures_to_draw(study.settings, standings, request.option("target").text,
-                            request.given("budget") ? request.whole("budget") : 0);
+    return jobs;
 }
 
 // Draws every picture beside its data in the working folder and moves each complete one over

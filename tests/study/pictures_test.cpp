@@ -1,5 +1,5 @@
-// The pictures' gnuplot jobs: what each one gets, and the scripts' named values as gnuplot
-// reads them.
+// The pictures' plan: what each gnuplot job gets, the plan file both ways, and the scripts'
+// named values as gnuplot reads them.
 #include "pictures.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +93,53 @@ TEST(PicturesToDraw, ValuesOfTheGroupAndTheHeatMap) {
     EXPECT_EQ(convergence.files.size(), 8u);
     EXPECT_EQ(value_of(convergence, "blocks"), "0 1 2 3");
     EXPECT_EQ(gnuplot_arguments(convergence).back(), "target=0.001");
+}
+
+TEST(PicturePlan, EveryJobComesBackFromTheFile) {
+    const std::vector<PictureJob> jobs = {
+        {"median.gp",
+         {{"caption", "objective 0, gaminimize"},
+          {"quoted", "say \"hi\", 'there' `now` @x"},
+          {"equation", "a=b"},
+          {"empty", ""}},
+         {"median-o0-gaminimize.png", "median-o0-gaminimize.svg"}},
+        {"convergence.gp", {{"ids", "a b c"}}, {"convergence-a.png"}},
+        {"nothing.gp", {}, {}},
+    };
+    std::vector<PictureJob> read;
+    std::string error;
+    ASSERT_TRUE(parse_picture_plan(picture_plan_text(jobs), read, error)) << error;
+    ASSERT_EQ(read.size(), jobs.size());
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        EXPECT_EQ(read[j].script, jobs[j].script);
+        EXPECT_EQ(gnuplot_arguments(read[j]), gnuplot_arguments(jobs[j])) << jobs[j].script;
+        EXPECT_EQ(read[j].files, jobs[j].files) << jobs[j].script;
+    }
+    EXPECT_EQ(picture_plan_text({jobs[1]}),
+              "script,values,files\nconvergence.gp,ids=a b c,convergence-a.png\n");
+}
+
+TEST(PicturePlan, AFileThatIsNoPlanIsRefused) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"script,files\nmedian.gp,a.png\n", "no column values"},
+        {"script,values,files\nmedian.gp,name,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\n../median.gp,name=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,name=x,\"a.png\n../b.png\"\n", "row 1: not a gnuplot job"},
+        {"script,values,files\n,name=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nm.gp,\"a=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nj=10\",a.png\n",
+         "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,\"name=x\n", "line 2: a quote is not closed"},
+    };
+    for (const auto& c : cases) {
+        std::vector<PictureJob> jobs;
+        std::string error;
+        EXPECT_FALSE(parse_picture_plan(c.text, jobs, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
 }
 
 // gnuplot of the scripts' style.gp: each value comes back as the text given, whatever it holds,
