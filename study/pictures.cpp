@@ -97,107 +97,141 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
     return grids;
 }
 
-std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
-                                         const std::vector<SettingStanding>& standings,
-                                         const std::string& target_text, long long budget) {
-    const std::vector<long long> budgets = objective_budgets(settings);
-    const auto words = [&](const std::vector<std::size_t>& drawn, auto word) {
-        std::vector<std::string> parts;
-        for (std::size_t s : drawn) {
-            parts.push_back(word(s));
-        }
-        return join(parts, " ");
-    };
-    const auto id = [&](std::size_t s) { return setting_id(settings[s]); };
-    const auto block = [](std::size_t s) { return std::to_string(s); };
-    const auto generations = [&](std::size_t s) { return std::to_string(settings[s].generations); };
-    const auto resolution = [&](std::size_t s) {
-        return std::to_string(resolution_exponent(standings[s].known_minimum));
-    };
-    const auto files = [](const std::string& stem) {
-        return std::vector<std::string>{stem + ".png", stem + ".svg"};
-    };
-    std::vector<PictureJob> jobs;
-    // Per group, median.gp, ecdf.gp and final.gp over the settings drawn; the floor of the log
-    // scales is the first one's, as every setting of a group shares its known minimum.
-    for (const PictureGroup& group : picture_groups(settings, standings)) {
-        const std::size_t first = group.drawn.front();
-        const PictureValue name = {"name", group.name};
-        const PictureValue caption = {"caption", "objective " +
-                                                     std::to_string(settings[first].objective) +
-                                                     ", " + settings[first].program};
-        const PictureValue floor = {"resolution_exponent", resolution(first)};
-        const PictureValue xmax = {"xmax", std::to_string(budgets[first])};
-        const PictureValue left_out = {"left_out", std::to_string(group.left_out)};
-        const PictureValue ids = {"ids", words(group.drawn, id)};
-        const PictureValue blocks = {"blocks", words(group.drawn, block)};
-        const PictureValue target = {"target", target_text};
-        jobs.push_back({"median.gp",
-                        {name,
-                         caption,
-                         floor,
-                         xmax,
-                         left_out,
-                         ids,
-                         blocks,
-                         {"generations", words(group.drawn, generations)},
-                         target},
-                        files("median-" + group.name)});
-        jobs.push_back({"ecdf.gp",
-                        {name,
-                         caption,
-                         {"xmin", std::to_string(group.smallest_step)},
-                         xmax,
-                         left_out,
-                         ids,
-                         blocks,
-                         target},
-                        files("ecdf-" + group.name)});
-        jobs.push_back({"final.gp",
-                        {name, caption, floor, left_out, ids, target},
-                        files("final-" + group.name)});
+namespace {
+
+// What every job takes from the study: the grid, its standings, each setting's x range end
+// (its objective's largest budget) and the target as study.conf writes it.
+struct PictureFacts {
+    const std::vector<Setting>& settings;
+    const std::vector<SettingStanding>& standings;
+    std::vector<long long> budgets;
+    std::string target;
+};
+
+// One word per setting, blank-separated: a list of settings as one value.
+template <typename Word>
+std::string words_of(const std::vector<std::size_t>& drawn, Word word) {
+    std::vector<std::string> parts;
+    for (std::size_t s : drawn) {
+        parts.push_back(word(s));
     }
-    for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
-        std::vector<std::string> ns;
-        std::vector<std::string> ms;
-        for (long long n : grid.populations) {
-            ns.push_back(std::to_string(n));
-        }
-        for (long long m : grid.children) {
-            ms.push_back(std::to_string(m));
-        }
-        const Setting& first = settings[grid.settings.front()];
-        const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
-                                              : "G = " + std::to_string(first.generations);
-        jobs.push_back({"success.gp",
-                        {{"name", grid.name},
-                         {"objective", std::to_string(first.objective)},
-                         {"program", first.program},
-                         {"length", length},
-                         {"populations", join(ns, " ")},
-                         {"children", join(ms, " ")},
-                         {"target", target_text}},
-                        files(grid.name)});
+    return join(parts, " ");
+}
+
+std::vector<std::string> png_and_svg(const std::string& stem) {
+    return {stem + ".png", stem + ".svg"};
+}
+
+// The values that more than one script takes, of the settings drawn.
+PictureValue ids_of(const PictureFacts& facts, const std::vector<std::size_t>& drawn) {
+    return {"ids", words_of(drawn, [&](std::size_t s) { return setting_id(facts.settings[s]); })};
+}
+
+PictureValue blocks_of(const std::vector<std::size_t>& drawn) {
+    return {"blocks", words_of(drawn, [](std::size_t s) { return std::to_string(s); })};
+}
+
+PictureValue generations_of(const PictureFacts& facts, const std::vector<std::size_t>& drawn) {
+    return {"generations", words_of(drawn, [&](std::size_t s) {
+                return std::to_string(facts.settings[s].generations);
+            })};
+}
+
+std::string resolution_of(const PictureFacts& facts, std::size_t s) {
+    return std::to_string(resolution_exponent(facts.standings[s].known_minimum));
+}
+
+// median.gp, ecdf.gp and final.gp of one group; the floor of the log scales is its first
+// setting's, as the settings of a group share their known minimum.
+std::vector<PictureJob> group_jobs(const PictureFacts& facts, const PictureGroup& group) {
+    const Setting& first = facts.settings[group.drawn.front()];
+    const PictureValue name = {"name", group.name};
+    const PictureValue caption = {
+        "caption", "objective " + std::to_string(first.objective) + ", " + first.program};
+    const PictureValue floor = {"resolution_exponent", resolution_of(facts, group.drawn.front())};
+    const PictureValue xmin = {"xmin", std::to_string(group.smallest_step)};
+    const PictureValue xmax = {"xmax", std::to_string(facts.budgets[group.drawn.front()])};
+    const PictureValue left_out = {"left_out", std::to_string(group.left_out)};
+    const PictureValue ids = ids_of(facts, group.drawn);
+    const PictureValue blocks = blocks_of(group.drawn);
+    const PictureValue target = {"target", facts.target};
+    return {{"median.gp",
+             {name, caption, floor, xmax, left_out, ids, blocks, generations_of(facts, group.drawn),
+              target},
+             png_and_svg("median-" + group.name)},
+            {"ecdf.gp",
+             {name, caption, xmin, xmax, left_out, ids, blocks, target},
+             png_and_svg("ecdf-" + group.name)},
+            {"final.gp",
+             {name, caption, floor, left_out, ids, target},
+             png_and_svg("final-" + group.name)}};
+}
+
+// success.gp of one heat map; budget: the study's --budget, 0 without.
+PictureJob success_job(const PictureFacts& facts, const SuccessGrid& grid, long long budget) {
+    std::vector<std::string> ns;
+    std::vector<std::string> ms;
+    for (long long n : grid.populations) {
+        ns.push_back(std::to_string(n));
     }
-    // Each setting's own band, each set of identical runs once.
+    for (long long m : grid.children) {
+        ms.push_back(std::to_string(m));
+    }
+    const Setting& first = facts.settings[grid.settings.front()];
+    const std::string length = budget > 0 ? "a budget of " + std::to_string(budget)
+                                          : "G = " + std::to_string(first.generations);
+    return {"success.gp",
+            {{"name", grid.name},
+             {"objective", std::to_string(first.objective)},
+             {"program", first.program},
+             {"length", length},
+             {"populations", join(ns, " ")},
+             {"children", join(ms, " ")},
+             {"target", facts.target}},
+            png_and_svg(grid.name)};
+}
+
+// convergence.gp of each setting's own band, each set of identical runs once.
+PictureJob convergence_job(const PictureFacts& facts) {
     std::vector<std::size_t> alone;
-    PictureJob convergence{"convergence.gp", {}, {}};
-    for (std::size_t s = 0; s < settings.size(); ++s) {
-        if (standings[s].same_runs_as.empty()) {
+    PictureJob job{"convergence.gp", {}, {}};
+    for (std::size_t s = 0; s < facts.settings.size(); ++s) {
+        if (facts.standings[s].same_runs_as.empty()) {
             alone.push_back(s);
-            for (const std::string& file : files("convergence-" + id(s))) {
-                convergence.files.push_back(file);
+            for (const std::string& file :
+                 png_and_svg("convergence-" + setting_id(facts.settings[s]))) {
+                job.files.push_back(file);
             }
         }
     }
-    convergence.values = {
-        {"ids", words(alone, id)},
-        {"blocks", words(alone, block)},
-        {"resolution_exponents", words(alone, resolution)},
-        {"xmaxes", words(alone, [&](std::size_t s) { return std::to_string(budgets[s]); })},
-        {"generations", words(alone, generations)},
-        {"target", target_text}};
-    jobs.push_back(convergence);
+    job.values = {
+        ids_of(facts, alone),
+        blocks_of(alone),
+        {"resolution_exponents",
+         words_of(alone, [&](std::size_t s) { return resolution_of(facts, s); })},
+        {"xmaxes",
+         words_of(alone, [&](std::size_t s) { return std::to_string(facts.budgets[s]); })},
+        generations_of(facts, alone),
+        {"target", facts.target}};
+    return job;
+}
+
+}  // namespace
+
+std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings,
+                                         const std::string& target_text, long long budget) {
+    const PictureFacts facts = {settings, standings, objective_budgets(settings), target_text};
+    std::vector<PictureJob> jobs;
+    for (const PictureGroup& group : picture_groups(settings, standings)) {
+        for (const PictureJob& job : group_jobs(facts, group)) {
+            jobs.push_back(job);
+        }
+    }
+    for (const SuccessGrid& grid : success_grids(settings, standings, budget)) {
+        jobs.push_back(success_job(facts, grid, budget));
+    }
+    jobs.push_back(convergence_job(facts));
     return jobs;
 }
 

@@ -1,5 +1,5 @@
-// The pictures of a summarised study: which settings each one draws and the gnuplot jobs
-// that draw them.
+// The pictures of a summarised study: which settings each one draws, the gnuplot jobs that
+// draw them and the plan file that hands those jobs from the summariser to the study.
 #pragma once
 
 #include <array>
@@ -59,8 +59,8 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
 // A value of a gnuplot script, given to it as the argument NAME=VALUE and read by its name
 // (style.gp's named_value): data, never gnuplot code.
 struct PictureValue {
-    std::string name;
-    std::string value;  // a list of settings' words is blank-separated
+    std::string name;   // no '='
+    std::string value;  // no line end; a list of settings' words is blank-separated
 };
 
 // gnuplot -c gives a script at most nine arguments and drops the rest.
