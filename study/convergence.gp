@@ -1,28 +1,31 @@
 # The convergence band of each setting: over the runs, the range, the quartiles and the median
 # of best-so-far minus the known minimum against evaluations, on a log scale, with the target.
-# Arguments: output folder, then blank-separated lists with a word per setting: ids, blocks of
-# convergence.dat, fitness resolutions (powers of ten), x range ends (common to an objective),
-# generations; then the target.
+# Named values: blank-separated lists with a word per setting, ids, blocks (of convergence.dat),
+# resolution_exponents (the fitness resolutions as powers of ten), xmaxes (the x range ends,
+# common to an objective) and generations; and the target. Draws beside its data.
 load "style.gp"
-folder = ARG1
-ids = ARG2
-target = ARG7 + 0
+ids = named_value("ids")
+blocks = named_value("blocks")
+resolution_exponents = named_value("resolution_exponents")
+xmaxes = named_value("xmaxes")
+generations = named_value("generations")
+target = named_value("target") + 0
 set xlabel "evaluations"
 set ylabel "best-so-far - known minimum"
 set key outside right top
 do for [k = 1:words(ids)] {
     id = word(ids, k)
-    block = word(ARG3, k) + 0
-    resolution = 10.0**(word(ARG4, k) + 0)
-    set xrange [0:word(ARG5, k) + 0]
+    block = word(blocks, k) + 0
+    resolution = 10.0**(word(resolution_exponents, k) + 0)
+    set xrange [0:word(xmaxes, k) + 0]
     eval log_axis("y", resolution)
     set format y "1e%L"
     set title id . sprintf("   (0 is drawn at the bottom; the fitness resolution is 1e%d)", \
-                           word(ARG4, k) + 0)
+                           word(resolution_exponents, k) + 0)
     do for [kind in "png svg"] {
         eval picture_terminal(kind, 900, 500)
-        set output folder . "/convergence-" . id . "." . kind
-        if (word(ARG6, k) + 0 == 1) {
+        set output "convergence-" . id . "." . kind
+        if (word(generations, k) + 0 == 1) {
             # One generation: its range as an error bar, its quartiles and median as points.
             plot "convergence.dat" index block using 1:(clip($4)):(clip($2)):(clip($6)) \
                      with yerrorbars lt 1 lc rgb "#6baed6" pt 7 ps 1.5 title "median, range", \

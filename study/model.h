@@ -1,7 +1,6 @@
 // The model of a study, the one place for its facts: the options and their checks, the grid
-// of settings and their names, study.conf, settings.csv, the runs still to do, the worker's
-// protocol, the pictures to draw and the columns of every CSV file. The command, the worker
-// and the summariser all take these facts from here.
+// of settings and their names, study.conf, settings.csv, the runs still to do and the columns
+// of every CSV file. The command, the worker and the summariser all take these facts from here.
 #pragma once
 
 #include <array>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "csv.h"
+#include "protocol.h"
 #include "text.h"
 #include "whole_file.h"
 
@@ -290,11 +290,6 @@ bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, s
 
 // ---- The runs still to do ---------------------------------------------------------------
 
-struct SeedRange {
-    long long first = 0;
-    long long last = 0;
-};
-
 // The seeds of one setting whose report is missing, empty, cut or unreadable.
 struct MissingRuns {
     std::size_t setting = 0;  // index into the grid
@@ -313,87 +308,3 @@ std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector
                                     long long first, long long last);
 
 long long count_runs(const std::vector<MissingRuns>& missing);
-
-// ---- The worker's protocol --------------------------------------------------------------
-
-// Seeds as the worker takes them: "1-30,35,40-41".
-std::string seed_list_text(const std::vector<SeedRange>& seeds);
-bool parse_seed_list(std::string_view text, std::vector<long long>& seeds);
-
-// The ranges cut into batches of at most batch seeds each.
-std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& seeds,
-                                                 long long batch);
-
-// Each report travels from the worker between these lines: "@run SETTING SEED", the report,
-// "@done SETTING SEED STATUS[ MESSAGE]" (STATUS the exit status or minus the signal,
-// MESSAGE the first line the program wrote to standard error).
-inline constexpr std::string_view kFrameStart = "@run ";
-inline constexpr std::string_view kFrameEnd = "@done ";
-
-// ---- Pictures ---------------------------------------------------------------------------
-
-// What the choice of pictures takes from a setting's summary.
-struct SettingStanding {
-    double ert = 0;
-    double success_rate = 0;
-    double final_median = 0;
-    double known_minimum = 0;
-    std::string same_runs_as;  // drawn once, under that setting, when not empty
-};
-
-// Reads summary.csv and settings.csv of a study folder by their column names, in the grid's
-// order. False with error when a file, a column or a value is missing or malformed.
-bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
-                    std::string& error);
-
-// The log scales' floor, the smallest step of a best-so-far above the known minimum, as a power
-// of ten: the report prints six significant digits, so one unit of the minimum's sixth digit;
-// above a minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
-int resolution_exponent(double known_minimum);
-
-// At most this many settings share a picture; the rest are left out, and the picture says so.
-inline constexpr std::size_t kMostSettingsInAPicture = 10;
-
-// The settings of one objective and program that its pictures overlay: each set of identical
-// runs once, the best by ERT first (ties: higher success rate, lower median final), at most
-// kMostSettingsInAPicture.
-struct PictureGroup {
-    std::string name;                // oO-PROGRAM
-    std::vector<std::size_t> drawn;  // indices into the grid, best first
-    std::size_t left_out = 0;
-    long long smallest_step = 0;  // the least N + M among them, where the ECDF's axis starts
-};
-std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
-                                         const std::vector<SettingStanding>& standings);
-
-// The largest budget G (N + M) of the settings of each one's objective: one x range for all
-// pictures of an objective.
-std::vector<long long> objective_budgets(const std::vector<Setting>& settings);
-
-// Settings that differ only in N and M (and G, under a budget: success-oO-PROGRAM-bE) and
-// span at least two of each: one success heat map; a setting whose runs repeat another's is
-// left out. budget: the study's --budget, 0 without.
-struct SuccessGrid {
-    std::string name;  // success-oO-PROGRAM-gG or -bE
-    std::vector<long long> populations;
-    std::vector<long long> children;
-    std::vector<std::size_t> settings;  // indices into the grid
-};
-std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
-                                       const std::vector<SettingStanding>& standings,
-                                       long long budget);
-
-// One gnuplot script's run: its arguments after the output folder and the files it draws.
-struct PictureJob {
-    std::string script;
-    std::vector<std::string> arguments;
-    std::vector<std::string> files;  // names inside pictures/
-};
-
-// The pictures of a summarised study: the overlays of each picture group (median, ecdf, final),
-// the heat maps, and each setting's convergence band (each set of identical runs once). The
-// data files come from the summariser: convergence.dat and ecdf.dat (a block per setting, in
-// grid order), final-oO-PROGRAM.dat, success-*.dat.
-std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
-                                         const std::vector<SettingStanding>& standings,
-                                         const std::string& target_text, long long budget);

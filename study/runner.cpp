@@ -7,22 +7,20 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "model.h"
 #include "process.h"
 #include "progress.h"
+#include "protocol.h"
+#include "whole_file.h"
 
 extern char** environ;
 
@@ -47,7 +45,7 @@ void print_help() {
         << "         an empty temporary folder, each run held to LIMIT bytes of address space\n"
         << "         (0: no limit); each report goes to standard output between the lines\n"
         << "         '@run SETTING SEED' and '@done SETTING SEED STATUS MESSAGE' (STATUS: the\n"
-        << "         exit status, or minus the signal that ended the program; MESSAGE: the\n"
+        << "         exit status, or 128 + the signal that ended the program; MESSAGE: the\n"
         << "         first line the program wrote to standard error)\n"
         << "  store  reads such frames from standard input and writes each finished report\n"
         << "         to RUNS_FOLDER/SETTING/SEED; the failed runs are told on standard error,\n"
@@ -59,16 +57,6 @@ void print_help() {
         << "  o0-gaminimize-n200-m100-g40 0 200 100 40 1-3 0 | gaminimize-study-runner store "
            "runs 0 3"
         << std::endl;
-}
-
-bool parse_count(const char* text, long long& value) {
-    if (*text == '\0') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0' && value >= 0;
 }
 
 // The caller's environment with the clock variables set for one seed.
@@ -90,7 +78,7 @@ std::vector<std::string> clock_environment(const std::string& library, const std
 struct RunResult {
     std::string report;
     std::string message;  // the first line of the program's standard error
-    int status = 0;       // exit status, or minus the signal
+    int status = 0;       // exit status, or status_of_signal of the signal
 };
 
 // Reads a whole in-memory file from its start.
@@ -156,10 +144,7 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
         result.status = 127;
         return result;
     }
-    int wait_status = 0;
-    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+    result.status = wait_process(child);
     result.report = read_memory_file(output);
     const std::string error_text = read_memory_file(errors);
     result.message = error_text.substr(0, error_text.find('\n'));
@@ -179,17 +164,26 @@ bool limit_address_space(long long limit) {
     return ::setrlimit(RLIMIT_AS, &wanted) == 0;
 }
 
-int run_batch(char** argv) {
-    const std::string library = argv[0];
-    const std::string program = argv[1];
-    const std::string setting = argv[2];
-    const std::string dialogue =
-        std::string(argv[3]) + "\n" + argv[4] + "\n" + argv[5] + "\n" + argv[6] + "\n";
-    std::vector<long long> seeds;
-    long long limit = 0;
-    if (!parse_seed_list(argv[7], seeds) || !parse_count(argv[8], limit)) {
-        return usage_error("SEEDS must be seeds and ranges such as 1-30,35, LIMIT a whole number");
+// Runs the program at one seed and writes its frames; false when they cannot be written.
+bool run_seed(const RunnerCall& call, long long seed, bool& finished) {
+    if (!write_all(1, frame_line(FrameStart{call.setting, seed}))) {
+        return false;
     }
+    const std::string dialogue =
+        std::to_string(call.objective) + "\n" + std::to_string(call.population) + "\n" +
+        std::to_string(call.children) + "\n" + std::to_string(call.generations) + "\n";
+    const RunResult result = run_once(
+        call.program, dialogue, clock_environment(call.faketime_library, std::to_string(seed)));
+    std::string frame = result.report;
+    if (!frame.empty() && frame.back() != '\n') {
+        frame += '\n';
+    }
+    frame += frame_line(FrameEnd{call.setting, seed, result.status, result.message});
+    finished = result.status == 0;
+    return write_all(1, frame);
+}
+
+int run_batch(const RunnerCall& call) {
     // An empty folder of its own, so that no run finds a plots/data/ to write into.
     char folder[] = "/tmp/gaminimize-study-XXXXXX";
     if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) {
@@ -197,34 +191,20 @@ int run_batch(char** argv) {
                   << std::strerror(errno) << std::endl;
         return 1;
     }
-    if (!limit_address_space(limit)) {
-        std::cerr << "gaminimize-study-runner: cannot limit the address space to " << limit
-                  << " bytes: " << std::strerror(errno) << std::endl;
+    if (!limit_address_space(call.memory_limit)) {
+        std::cerr << "gaminimize-study-runner: cannot limit the address space to "
+                  << call.memory_limit << " bytes: " << std::strerror(errno) << std::endl;
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
     bool all_finished = true;
-    for (const long long number : seeds) {
-        const std::string seed = std::to_string(number);
-        // The frame starts before the run, so that a worker killed during it leaves the run's
-        // name behind.
-        if (!write_all(1, std::string(kFrameStart) + setting + " " + seed + "\n")) {
-            all_finished = false;
-            break;
+    bool sending = true;
+    for (const SeedRange& range : call.seeds) {
+        for (long long seed = range.first; seed <= range.last && sending; ++seed) {
+            bool finished = false;
+            sending = run_seed(call, seed, finished);
+            all_finished = all_finished && sending && finished;
         }
-        const RunResult result = run_once(program, dialogue, clock_environment(library, seed));
-        std::string frame = result.report;
-        if (!result.report.empty() && result.report.back() != '\n') {
-            frame += '\n';
-        }
-        frame += std::string(kFrameEnd) + setting + " " + seed + " " +
-                 std::to_string(result.status) +
-                 (result.message.empty() ? "" : " " + result.message) + "\n";
-        if (!write_all(1, frame)) {
-            all_finished = false;
-            break;
-        }
-        all_finished = all_finished && result.status == 0;
     }
     ::chdir("/");
     ::rmdir(folder);
@@ -232,8 +212,10 @@ int run_batch(char** argv) {
 }
 
 std::string describe_status(int status) {
-    if (status < 0) {
-        return "killed by signal " + std::to_string(-status);
+    // Above status_of_signal(0) a status stands for a signal, as a shell reads it.
+    const int no_signal = status_of_signal(0);
+    if (status > no_signal) {
+        return "killed by signal " + std::to_string(status - no_signal);
     }
     if (status == 127) {
         return "the program could not be started (exit status 127)";
@@ -318,50 +300,42 @@ int store_frames(const std::string& runs, long long done, long long total) {
     std::set<std::string> ended;  // a job retried on another host sends its runs again
     FailureTally failures;
     bool in_frame = false;
-    std::string setting;
-    std::string seed;
+    FrameStart start;
+    std::string seed;  // the start's, as the report's file and the messages name it
     std::string report;
     std::string line;
     const auto broken_off = [&] {
         if (in_frame) {
-            failures.add("its worker ended before the run finished", setting, seed);
+            failures.add("its worker ended before the run finished", start.setting, seed);
         }
     };
     while (std::getline(std::cin, line)) {
-        if (line.rfind(kFrameStart, 0) == 0) {
+        if (is_frame_start(line)) {
             broken_off();
-            const std::vector<std::string> fields = split(line.substr(kFrameStart.size()), ' ');
-            in_frame = fields.size() == 2;
-            setting = in_frame ? fields[0] : "";
-            seed = in_frame ? fields[1] : "";
+            in_frame = parse_frame(line, start);
+            seed = std::to_string(start.seed);
             report.clear();
-        } else if (line.rfind(kFrameEnd, 0) == 0 && in_frame) {
+        } else if (is_frame_end(line) && in_frame) {
             in_frame = false;
-            // SETTING SEED STATUS, then the program's message, which may hold blanks.
-            const std::string rest = line.substr(kFrameEnd.size());
-            const std::vector<std::string> fields = split(rest, ' ');
-            if (fields.size() < 3 || fields[0] != setting || fields[1] != seed) {
-                failures.add("its frame was garbled", setting, seed);
+            FrameEnd end;
+            if (!parse_frame(line, end) || end.setting != start.setting || end.seed != start.seed) {
+                failures.add("its frame was garbled", start.setting, seed);
                 continue;
             }
-            if (failures.was_filed(setting, seed)) {
+            if (failures.was_filed(start.setting, seed)) {
                 continue;  // sent again by a retried job
             }
-            const int status = std::atoi(fields[2].c_str());
-            const std::size_t message_start =
-                fields[0].size() + fields[1].size() + fields[2].size() + 3;
-            const std::string message =
-                message_start < rest.size() ? rest.substr(message_start) : "";
-            if (status != 0) {
-                failures.add(describe_status(status) + (message.empty() ? "" : ": " + message),
-                             setting, seed);
-            } else if (!file_report(runs, setting, seed, report)) {
+            if (end.status != 0) {
+                failures.add(
+                    describe_status(end.status) + (end.message.empty() ? "" : ": " + end.message),
+                    start.setting, seed);
+            } else if (!file_report(runs, start.setting, seed, report)) {
                 failures.add(std::string("cannot write its report: ") + std::strerror(errno),
-                             setting, seed);
+                             start.setting, seed);
             } else {
-                failures.filed(setting, seed);
+                failures.filed(start.setting, seed);
             }
-            if (ended.insert(setting + " " + seed).second) {
+            if (ended.insert(start.setting + " " + seed).second) {
                 progress.advance();
             }
         } else if (in_frame) {
@@ -379,20 +353,29 @@ int store_frames(const std::string& runs, long long done, long long total) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
         print_help();
         return 0;
     }
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && argc == 11) {
-        return run_batch(argv + 2);
+    const std::string command = arguments.empty() ? "" : arguments[0];
+    const std::vector<std::string> after_command(arguments.begin() + !arguments.empty(),
+                                                 arguments.end());
+    if (command == "run" && after_command.size() == kRunnerCallFields) {
+        RunnerCall call;
+        std::string error;
+        if (!from_arguments(after_command, call, error)) {
+            return usage_error(error);
+        }
+        return run_batch(call);
     }
     long long done = 0;
     long long total = 0;
-    if (command == "store" && argc == 5 && parse_count(argv[3], done) &&
-        parse_count(argv[4], total)) {
+    if (command == "store" && after_command.size() == 3 && parse_count(after_command[1], done) &&
+        parse_count(after_command[2], total)) {
         std::ios::sync_with_stdio(false);
-        return store_frames(argv[2], done, total);
+        return store_frames(after_command[0], done, total);
     }
-    return usage_error("expected 'run' with 9 arguments or 'store RUNS_FOLDER DONE TOTAL'");
+    return usage_error("expected 'run' with " + std::to_string(kRunnerCallFields) +
+                       " arguments or 'store RUNS_FOLDER DONE TOTAL'");
 }

@@ -22,7 +22,9 @@
 #include "hosts.h"
 #include "model.h"
 #include "picture_files.h"
+#include "pictures.h"
 #include "process.h"
+#include "protocol.h"
 #include "slurm.h"
 #include "text.h"
 #include "tool_paths.h"
@@ -349,7 +351,8 @@ std::vector<KnownMinimum> finish_minima(const Study& study, std::vector<MinimumJ
 }
 
 // The job lines for GNU parallel: one batch of seeds of one setting each, two batches per
-// job slot (fewer, longer jobs keep the slots busy; two still balance unequal settings).
+// job slot (fewer, longer jobs keep the slots busy; two still balance unequal settings). A
+// line's fields are the runner and its RunnerCall.
 std::string job_lines(const Study& study, const std::vector<MissingRuns>& missing) {
     const long long count = count_runs(missing);
     const long long batch =
@@ -358,20 +361,19 @@ std::string job_lines(const Study& study, const std::vector<MissingRuns>& missin
     for (const MissingRuns& runs : missing) {
         const Setting& setting = study.settings[runs.setting];
         for (const std::vector<SeedRange>& seeds : seed_batches(runs.seeds, batch)) {
-            const std::vector<std::string> fields = {study.tools.runner,
-                                                     study.tools.faketime_library,
-                                                     study.tools.programs.at(setting.program),
-                                                     setting_id(setting),
-                                                     std::to_string(setting.objective),
-                                                     std::to_string(setting.population),
-                                                     std::to_string(setting.children),
-                                                     std::to_string(setting.generations),
-                                                     seed_list_text(seeds),
-                                                     std::to_string(study.memory_limit)};
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                lines += (f ? "\t" : "") + fields[f];
-            }
-            lines += "\n";
+            const RunnerCall call = {study.tools.faketime_library,
+                                     study.tools.programs.at(setting.program),
+                                     setting_id(setting),
+                                     setting.objective,
+                                     setting.population,
+                                     setting.children,
+                                     setting.generations,
+                                     seeds,
+                                     study.memory_limit};
+            std::vector<std::string> fields = {study.tools.runner};
+            const std::vector<std::string> arguments = to_arguments(call);
+            fields.insert(fields.end(), arguments.begin(), arguments.end());
+            lines += join(fields, "\t") + "\n";
         }
     }
     return lines;
@@ -404,8 +406,11 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
                                          std::to_string(study.host_count + 1)});
     }
     parallel.insert(parallel.end(), study.job_prefix.begin(), study.job_prefix.end());
-    parallel.insert(parallel.end(),
-                    {"{1}", "run", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"});
+    // The job line's columns, in its order: the runner, then each field of its call.
+    parallel.insert(parallel.end(), {"{1}", "run"});
+    for (std::size_t field = 0; field < kRunnerCallFields; ++field) {
+        parallel.push_back("{" + std::to_string(field + 2) + "}");
+    }
     if (on_hosts) {
         parallel.insert(parallel.end(), {"||", "test", "$?", "=", "1"});
     }
@@ -471,26 +476,23 @@ std::string missing_runs_text(const Study& study, const std::vector<MissingRuns>
            std::to_string(missing.front().seeds.front().first) + ")";
 }
 
-// The pictures of the summarised study, chosen from its summary.
+// The pictures of the summarised study, as its summariser planned them.
 std::vector<PictureJob> study_pictures(const Study& study) {
-    std::vector<SettingStanding> standings;
+    const std::string path = study.out + "/" + std::string(kPicturePlanFile);
+    std::vector<PictureJob> jobs;
     std::string error;
-    if (!read_standings(study.out, standings, error)) {
-        fail(error);
+    if (!parse_picture_plan(read_text(path), jobs, error)) {
+        fail(path + ": " + error);
     }
-    const StudyRequest& request = study.request;
-    return pictures_to_draw(study.settings, standings, request.option("target").text,
-                            request.given("budget") ? request.whole("budget") : 0);
+    return jobs;
 }
 
-// Draws every picture into the working folder and moves each complete one over its old
-// version; a picture that could not be drawn whole keeps the old one and is named.
+// Draws every picture beside its data in the working folder and moves each complete one over
+// its old version; a picture that could not be drawn whole keeps the old one and is named.
 void draw_pictures(const Study& study) {
     const std::string data = study.work + "/plot-data";
-    const std::string drawn = study.work + "/pictures";
     const std::string pictures = study.out + "/pictures";
-    if (::mkdir(drawn.c_str(), 0777) != 0 ||
-        (::mkdir(pictures.c_str(), 0777) != 0 && errno != EEXIST)) {
+    if (::mkdir(pictures.c_str(), 0777) != 0 && errno != EEXIST) {
         fail("cannot make " + pictures + ": " + std::strerror(errno));
     }
     std::vector<std::string> not_written;
@@ -499,9 +501,10 @@ void draw_pictures(const Study& study) {
     ::setenv("GNUPLOT_LIB",
              (study.tools.gnuplot_scripts + ":" + study.tools.shared_gnuplot_scripts).c_str(), 1);
     for (const PictureJob& job : study_pictures(study)) {
-        std::vector<std::string> arguments = {
-            "gnuplot", "-c", study.tools.gnuplot_scripts + "/" + job.script, "../pictures"};
-        arguments.insert(arguments.end(), job.arguments.begin(), job.arguments.end());
+        std::vector<std::string> arguments = {"gnuplot", "-c",
+                                              study.tools.gnuplot_scripts + "/" + job.script};
+        const std::vector<std::string> values = gnuplot_arguments(job);
+        arguments.insert(arguments.end(), values.begin(), values.end());
         const std::string log = study.work + "/gnuplot.log";
         SpawnOptions options;
         options.directory = data;
@@ -516,7 +519,7 @@ void draw_pictures(const Study& study) {
             gnuplot_error = "gnuplot failed on " + job.script + (text.empty() ? "" : ": " + text);
         }
         for (const std::string& file : job.files) {
-            const std::string from = drawn + "/" + file;
+            const std::string from = data + "/" + file;
             if (status != 0 || !is_complete_file(file, read_text(from)) ||
                 ::rename(from.c_str(), (pictures + "/" + file).c_str()) != 0) {
                 not_written.push_back(file);

@@ -1,7 +1,15 @@
 # What the study's pictures share beyond every picture's pictures.gp (terminals, names drawn
 # literally, the log scale above the known minimum and its clip): ten line types of their own
-# colour and dash. Loaded through GNUPLOT_LIB by the other scripts.
+# colour and dash, and the script's named values. Loaded through GNUPLOT_LIB by the other
+# scripts.
 load "pictures.gp"
+
+# The value of the script's argument NAME=VALUE (gnuplot -c SCRIPT NAME=VALUE ...), a string:
+# values reach the scripts as data, never as commands. A name no argument gives ends the
+# script with "array index out of range" on the line that asks for it.
+named_value_from(name, i) = strstrt(ARGV[i], name . "=") == 1 ? \
+    ARGV[i][strlen(name) + 2:] : named_value_from(name, i + 1)
+named_value(name) = named_value_from(name, 1)
 
 set linetype 1 lc rgb "#1f77b4" lw 2 dt solid
 set linetype 2 lc rgb "#ff7f0e" lw 2 dt (12, 5)

@@ -1,13 +1,13 @@
 # The success rate over the N x M grid of one objective, program and G (or budget), as a heat
-# map. Arguments: output folder, the picture's name, objective, program, "G = 40" or "a budget
-# of E", the N values and the M values (blank-separated), the target; reads NAME.dat (N index,
-# M index, rate) here.
+# map. Named values: the picture's name, objective, program, length ("G = 40" or "a budget of
+# E"), the populations N and the children M (blank-separated), and the target; reads NAME.dat
+# (N index, M index, rate) and draws beside it.
 load "style.gp"
-folder = ARG1
-name = ARG2
-n_values = ARG6
-m_values = ARG7
-set title sprintf("success rate: objective %s, %s, %s, target %s", ARG3, ARG4, ARG5, ARG8)
+name = named_value("name")
+n_values = named_value("populations")
+m_values = named_value("children")
+set title sprintf("success rate: objective %s, %s, %s, target %s", named_value("objective"), \
+                  named_value("program"), named_value("length"), named_value("target"))
 set xlabel "population N"
 set ylabel "children M"
 set xtics () scale 0
@@ -23,7 +23,7 @@ unset key
 unset grid
 do for [kind in "png svg"] {
     eval picture_terminal(kind, 700, 500)
-    set output folder . "/" . name . "." . kind
+    set output name . "." . kind
     # One filled rectangle per cell: an image would be smoothed between cells when scaled.
     plot name . ".dat" using 1:2:(0.5):(0.5):3 with boxxyerror fs solid 1 noborder lc palette, \
          "" using 1:2:(sprintf("%.0f%%", $3 * 100)) with labels tc rgb "#000000"

@@ -1,6 +1,6 @@
 // Turns the recorded reports of a study into runs.csv, iohanalyzer.csv, summary.csv,
 // conclusions.csv and the table, and on request into the data files that the study's gnuplot
-// scripts draw.
+// scripts draw and the plan of the pictures drawn from them.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,6 +17,7 @@
 
 #include "compare.h"
 #include "model.h"
+#include "pictures.h"
 #include "report.h"
 #include "statistics.h"
 
@@ -34,7 +35,8 @@ struct Study {
     long long runs = 0;
     long long first_seed = 0;
     double target = 0;
-    long long budget = 0;  // evaluations per run under --budget, else 0
+    std::string target_text;  // as study.conf writes it, for the pictures
+    long long budget = 0;     // evaluations per run under --budget, else 0
     std::vector<Setting> grid;
     std::vector<SettingFacts> settings;  // of the grid's settings, index by index
 };
@@ -88,6 +90,7 @@ Study read_study(const std::string& folder) {
     study.runs = request.whole("runs");
     study.first_seed = first_seed(request);
     study.target = request.option("target").number;
+    study.target_text = request.option("target").text;
     study.budget = request.given("budget") ? request.whole("budget") : 0;
     std::vector<SettingRow> rows;
     if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
@@ -473,7 +476,8 @@ std::vector<SettingStanding> standings_of(const Study& study,
 // N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
-                     const std::vector<Conclusion>& conclusions) {
+                     const std::vector<Conclusion>& conclusions,
+                     const std::vector<SettingStanding>& standings) {
     const std::vector<Setting>& grid = study.grid;
     const std::vector<long long> budgets = objective_budgets(grid);
     std::string convergence;
@@ -505,7 +509,6 @@ void write_plot_data(const std::string& folder, const Study& study,
     write_text_file(folder + "/convergence.dat", convergence);
     write_text_file(folder + "/ecdf.dat", ecdf);
 
-    const std::vector<SettingStanding> standings = standings_of(study, conclusions);
     for (const PictureGroup& group : picture_groups(grid, standings)) {
         std::string finals;
         for (std::size_t row = 0; row < group.drawn.size(); ++row) {
@@ -539,13 +542,22 @@ void write_plot_data(const std::string& folder, const Study& study,
     }
 }
 
+// The pictures' plan, for the study to draw: the jobs of the data just written.
+void write_picture_plan(const Study& study, const std::vector<SettingStanding>& standings) {
+    write_text_file(study.folder + "/" + std::string(kPicturePlanFile),
+                    picture_plan_text(
+                        pictures_to_draw(study.grid, standings, study.target_text, study.budget)));
+}
+
 void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER]\n"
               << "\n"
               << "Reads the reports under STUDY_FOLDER/runs/ of the study that study.conf and\n"
               << "settings.csv describe, writes runs.csv, iohanalyzer.csv, summary.csv,\n"
               << "conclusions.csv and summary.txt there and prints the table. With --plot-data\n"
-              << "it also writes the data files of the pictures into FOLDER.\n"
+              << "it also writes the data files of the pictures into FOLDER and, beside the\n"
+              << "summary, their plan " << kPicturePlanFile
+              << ": each gnuplot job with its values and pictures.\n"
               << "\n"
               << "Example: gaminimize-study-summarise study-a" << std::endl;
 }
@@ -595,7 +607,9 @@ int main(int argc, char** argv) {
     const std::string table = format_table(study, conclusions);
     write_text_file(study.folder + "/summary.txt", table);
     if (!plot_data.empty()) {
-        write_plot_data(plot_data, study, results, conclusions);
+        const std::vector<SettingStanding> standings = standings_of(study, conclusions);
+        write_plot_data(plot_data, study, results, conclusions, standings);
+        write_picture_plan(study, standings);
     }
     std::cout << table << std::flush;
     return 0;

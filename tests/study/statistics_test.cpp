@@ -12,6 +12,7 @@
 
 #include "compare.h"
 #include "model.h"
+#include "pictures.h"
 #include "program_runner.h"
 #include "report.h"
 
@@ -233,6 +234,8 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
     ASSERT_EQ(ioh.size(), 13u);
     EXPECT_EQ(ioh[0], "evaluations,raw_y,function_id,algorithm_id,dimension,run_id");
     EXPECT_EQ(ioh[6], "9,1,gaminimize-f1,hand,2,2");
+    // The pictures' plan comes with their data only.
+    EXPECT_FALSE(path_exists(study + "/pictures.csv"));
     remove_tree(study);
 }
 
@@ -273,14 +276,12 @@ TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
     EXPECT_EQ(field(2, 16), "best");
     EXPECT_EQ(field(1, 16), "not distinguishable");
     EXPECT_EQ(field(3, 16), "best");
-    // The pictures draw the runs of "hand" once: "copy" is left out, and so is its program.
-    std::vector<SettingStanding> standings;
+    // The plan draws the runs of "hand" once: "copy" is left out, and so is its program.
+    std::vector<PictureJob> jobs;
     std::string error;
-    ASSERT_TRUE(read_standings(study, standings, error)) << error;
-    const std::vector<Setting> grid = {
-        {1, "gaminimize", 2, 1, 2}, {1, "gaminimize", 2, 1, 2}, {1, "gaminimize_asym", 2, 1, 2}};
+    ASSERT_TRUE(parse_picture_plan(read_file(study + "/pictures.csv"), jobs, error)) << error;
     std::vector<std::string> files;
-    for (const PictureJob& job : pictures_to_draw(grid, standings, "0.001", 0)) {
+    for (const PictureJob& job : jobs) {
         files.insert(files.end(), job.files.begin(), job.files.end());
     }
     EXPECT_EQ(std::count(files.begin(), files.end(), "median-o1-gaminimize.png"), 1);

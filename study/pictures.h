@@ -1,0 +1,106 @@
+// The pictures of a summarised study: which settings each one draws, the gnuplot jobs that
+// draw them and the plan file that hands those jobs from the summariser to the study.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model.h"
+
+// What the choice of pictures takes from a setting's summary.
+struct SettingStanding {
+    double ert = 0;
+    double success_rate = 0;
+    double final_median = 0;
+    double known_minimum = 0;
+    std::string same_runs_as;  // drawn once, under that setting, when not empty
+};
+
+// The log scales' floor, the smallest step of a best-so-far above the known minimum, as a power
+// of ten: the report prints six significant digits, so one unit of the minimum's sixth digit;
+// above a minimum of 0 (objective 1, a sum of squares of gene steps of 1e-4) it is 1e-8.
+int resolution_exponent(double known_minimum);
+
+// At most this many settings share a picture; the rest are left out, and the picture says so.
+inline constexpr std::size_t kMostSettingsInAPicture = 10;
+
+// The settings of one objective and program that its pictures overlay: each set of identical
+// runs once, the best by ERT first (ties: higher success rate, lower median final), at most
+// kMostSettingsInAPicture.
+struct PictureGroup {
+    std::string name;                // oO-PROGRAM
+    std::vector<std::size_t> drawn;  // indices into the grid, best first
+    std::size_t left_out = 0;
+    long long smallest_step = 0;  // the least N + M among them, where the ECDF's axis starts
+};
+std::vector<PictureGroup> picture_groups(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings);
+
+// The largest budget G (N + M) of the settings of each one's objective: one x range for all
+// pictures of an objective.
+std::vector<long long> objective_budgets(const std::vector<Setting>& settings);
+
+// Settings that differ only in N and M (and G, under a budget: success-oO-PROGRAM-bE) and
+// span at least two of each: one success heat map; a setting whose runs repeat another's is
+// left out. budget: the study's --budget, 0 without.
+struct SuccessGrid {
+    std::string name;  // success-oO-PROGRAM-gG or -bE
+    std::vector<long long> populations;
+    std::vector<long long> children;
+    std::vector<std::size_t> settings;  // indices into the grid
+};
+std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
+                                       const std::vector<SettingStanding>& standings,
+                                       long long budget);
+
+// A value of a gnuplot script, given to it as the argument NAME=VALUE and read by its name
+// (style.gp's named_value): data, never gnuplot code.
+struct PictureValue {
+    std::string name;   // no '='
+    std::string value;  // no line end; a list of settings' words is blank-separated
+};
+
+// gnuplot -c gives a script at most nine arguments and drops the rest.
+inline constexpr std::size_t kMostPictureValues = 9;
+
+// One gnuplot script's run: its values and the files it draws, beside its data, from where
+// the study moves them into pictures/.
+struct PictureJob {
+    std::string script;
+    std::vector<PictureValue> values;
+    std::vector<std::string> files;
+};
+
+// The pictures of a summarised study: the overlays of each picture group (median, ecdf, final),
+// the heat maps, and each setting's convergence band (each set of identical runs once). The
+// data files come from the summariser: convergence.dat and ecdf.dat (a block per setting, in
+// grid order), final-oO-PROGRAM.dat, success-*.dat.
+std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
+                                         const std::vector<SettingStanding>& standings,
+                                         const std::string& target_text, long long budget);
+
+// The job's values as gnuplot's arguments after its script, NAME=VALUE each.
+std::vector<std::string> gnuplot_arguments(const PictureJob& job);
+
+// The picture plan in the study folder: written by the summariser, which holds the standings,
+// and drawn by the study.
+inline constexpr std::string_view kPicturePlanFile = "pictures.csv";
+
+// Its columns; the values and the files hold one NAME=VALUE, one file name, per line.
+inline constexpr std::array<std::string_view, 3> kPicturePlanColumns = {"script", "values",
+                                                                        "files"};
+enum PicturePlanColumn {
+    kPicturePlanScript,
+    kPicturePlanValues,
+    kPicturePlanFiles,
+};
+
+std::string picture_plan_text(const std::vector<PictureJob>& jobs);
+
+// Reads picture_plan_text back by its column names. False with error (naming the row) when a
+// column is missing, a value has no NAME=, a job has more than kMostPictureValues, or a script
+// or file name is empty or holds a '/'.
+bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error);

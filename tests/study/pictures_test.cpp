@@ -1,0 +1,174 @@
+// The pictures' plan: what each gnuplot job gets, the plan file both ways, and the scripts'
+// named values as gnuplot reads them.
+#include "pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+// Objective 1 over N x M = {5, 8} x {2, 4}, G = 3; the last setting repeats the first's runs.
+const std::vector<Setting> kGrid = {{1, "gaminimize", 5, 2, 3},
+                                    {1, "gaminimize", 5, 4, 3},
+                                    {1, "gaminimize", 8, 2, 3},
+                                    {1, "gaminimize", 8, 4, 3},
+                                    {1, "gaminimize_asym", 5, 2, 3}};
+
+std::vector<SettingStanding> standings() {
+    return {{30, 1, 0, 0, ""},
+            {20, 1, 0, 0, ""},
+            {40, 0.5, 0.1, 0, ""},
+            {25, 1, 0, 0, ""},
+            {30, 1, 0, 0, "o1-gaminimize-n5-m2-g3"}};
+}
+
+// The names a gnuplot script asks for with named_value("NAME").
+std::set<std::string> names_asked_by(const std::string& script) {
+    const std::string text = read_file(std::string(STUDY_SCRIPTS_DIR) + "/" + script);
+    const std::string call = "named_value(\"";
+    std::set<std::string> names;
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at)) {
+        at += call.size();
+        names.insert(text.substr(at, text.find('"', at) - at));
+    }
+    return names;
+}
+
+std::string value_of(const PictureJob& job, const std::string& name) {
+    for (const PictureValue& value : job.values) {
+        if (value.name == name) {
+            return value.value;
+        }
+    }
+    return "(none)";
+}
+
+TEST(PicturesToDraw, EachJobGivesItsScriptExactlyTheValuesItAsksFor) {
+    for (long long budget : {0ll, 60ll}) {
+        const std::vector<PictureJob> jobs = pictures_to_draw(kGrid, standings(), "0.001", budget);
+        std::set<std::string> scripts;
+        for (const PictureJob& job : jobs) {
+            scripts.insert(job.script);
+            std::set<std::string> given;
+            for (const PictureValue& value : job.values) {
+                EXPECT_TRUE(given.insert(value.name).second) << job.script << " " << value.name;
+            }
+            EXPECT_EQ(given, names_asked_by(job.script)) << job.script;
+            EXPECT_LE(job.values.size(), kMostPictureValues) << job.script;
+        }
+        EXPECT_EQ(scripts, (std::set<std::string>{"median.gp", "ecdf.gp", "final.gp", "success.gp",
+                                                  "convergence.gp"}));
+    }
+}
+
+// The best by ERT first; the repeated runs drawn once, and so their program not at all.
+TEST(PicturesToDraw, ValuesOfTheGroupAndTheHeatMap) {
+    const std::vector<PictureJob> jobs = pictures_to_draw(kGrid, standings(), "0.001", 60);
+    ASSERT_EQ(jobs.size(), 5u);
+    const PictureJob& median = jobs[0];
+    EXPECT_EQ(median.script, "median.gp");
+    EXPECT_EQ(median.files,
+              (std::vector<std::string>{"median-o1-gaminimize.png", "median-o1-gaminimize.svg"}));
+    EXPECT_EQ(value_of(median, "name"), "o1-gaminimize");
+    EXPECT_EQ(value_of(median, "caption"), "objective 1, gaminimize");
+    EXPECT_EQ(value_of(median, "ids"),
+              "o1-gaminimize-n5-m4-g3 o1-gaminimize-n8-m4-g3 o1-gaminimize-n5-m2-g3 "
+              "o1-gaminimize-n8-m2-g3");
+    EXPECT_EQ(value_of(median, "blocks"), "1 3 0 2");
+    EXPECT_EQ(value_of(median, "resolution_exponent"), "-8");
+    EXPECT_EQ(value_of(median, "xmax"), "36");
+    EXPECT_EQ(value_of(jobs[1], "xmin"), "7");
+    const PictureJob& success = jobs[3];
+    EXPECT_EQ(success.script, "success.gp");
+    EXPECT_EQ(value_of(success, "name"), "success-o1-gaminimize-b60");
+    EXPECT_EQ(value_of(success, "length"), "a budget of 60");
+    EXPECT_EQ(value_of(success, "populations"), "5 8");
+    EXPECT_EQ(value_of(success, "children"), "2 4");
+    const PictureJob& convergence = jobs[4];
+    EXPECT_EQ(convergence.files.size(), 8u);
+    EXPECT_EQ(value_of(convergence, "blocks"), "0 1 2 3");
+    EXPECT_EQ(gnuplot_arguments(convergence).back(), "target=0.001");
+}
+
+TEST(PicturePlan, EveryJobComesBackFromTheFile) {
+    const std::vector<PictureJob> jobs = {
+        {"median.gp",
+         {{"caption", "objective 0, gaminimize"},
+          {"quoted", "say \"hi\", 'there' `now` @x"},
+          {"equation", "a=b"},
+          {"empty", ""}},
+         {"median-o0-gaminimize.png", "median-o0-gaminimize.svg"}},
+        {"convergence.gp", {{"ids", "a b c"}}, {"convergence-a.png"}},
+        {"nothing.gp", {}, {}},
+    };
+    std::vector<PictureJob> read;
+    std::string error;
+    ASSERT_TRUE(parse_picture_plan(picture_plan_text(jobs), read, error)) << error;
+    ASSERT_EQ(read.size(), jobs.size());
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        EXPECT_EQ(read[j].script, jobs[j].script);
+        EXPECT_EQ(gnuplot_arguments(read[j]), gnuplot_arguments(jobs[j])) << jobs[j].script;
+        EXPECT_EQ(read[j].files, jobs[j].files) << jobs[j].script;
+    }
+    EXPECT_EQ(picture_plan_text({jobs[1]}),
+              "script,values,files\nconvergence.gp,ids=a b c,convergence-a.png\n");
+}
+
+TEST(PicturePlan, AFileThatIsNoPlanIsRefused) {
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"script,files\nmedian.gp,a.png\n", "no column values"},
+        {"script,values,files\nmedian.gp,name,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\n../median.gp,name=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,name=x,\"a.png\n../b.png\"\n", "row 1: not a gnuplot job"},
+        {"script,values,files\n,name=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nm.gp,\"a=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nj=10\",a.png\n",
+         "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,\"name=x\n", "line 2: a quote is not closed"},
+    };
+    for (const auto& c : cases) {
+        std::vector<PictureJob> jobs;
+        std::string error;
+        EXPECT_FALSE(parse_picture_plan(c.text, jobs, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// gnuplot of the scripts' style.gp: each value comes back as the text given, whatever it holds,
+// and a name that no argument gives stops the script.
+TEST(NamedValue, GnuplotReadsEachValueAsDataByItsName) {
+    const std::string folder = make_temporary_directory();
+    write_file(folder + "/show.gp",
+               "load \"style.gp\"\n"
+               "print named_value(\"id\")\n"
+               "print named_value(\"ids\")\n"
+               "print named_value(\"hostile\")\n"
+               "print named_value(\"missing\")\n");
+    ProgramOptions options;
+    options.working_directory = folder;
+    options.environment = {"GNUPLOT_LIB=" + std::string(STUDY_SCRIPTS_DIR) + ":" +
+                           std::string(SHARED_SCRIPTS_DIR)};
+    const std::string hostile = "it's \"a\"; system(\"touch ran\") `touch ran` @x a=b";
+    options.arguments = {"gnuplot",       "-c",      folder + "/show.gp",
+                         "ids=o1-a o1-b", "id=o1-a", "hostile=" + hostile};
+    const ProgramRun run = run_program_with_input("/usr/bin/env", "", options);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::vector<std::string> lines = split_lines(run.err);
+    ASSERT_GE(lines.size(), 4u) << run.err;
+    EXPECT_EQ(lines[0], "o1-a");
+    EXPECT_EQ(lines[1], "o1-a o1-b");
+    EXPECT_EQ(lines[2], hostile);
+    EXPECT_NE(run.err.find("line 5: array index out of range"), std::string::npos) << run.err;
+    EXPECT_FALSE(path_exists(folder + "/ran"));
+    remove_tree(folder);
+}
+
+}  // namespace
