@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 extern char** environ;
@@ -42,6 +43,11 @@ int status_of_signal(int signal) {
     return 128 + signal;
 }
 
+int process_status(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                  : status_of_signal(WTERMSIG(wait_status));
+}
+
 int wait_process(pid_t process) {
     int status = 0;
     while (::waitpid(process, &status, 0) < 0) {
@@ -49,7 +55,7 @@ int wait_process(pid_t process) {
             return 127;
         }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : status_of_signal(WTERMSIG(status));
+    return process_status(status);
 }
 
 int run_process(const std::vector<std::string>& arguments, const SpawnOptions& options) {
@@ -119,4 +125,11 @@ bool on_path(const std::string& command) {
         start = end + 1;
     }
     return false;
+}
+
+std::string program_folder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string folder(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return folder.substr(0, folder.rfind('/'));
 }

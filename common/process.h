@@ -21,7 +21,11 @@ pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOption
 // ours exits when stopped: 128 + the signal.
 int status_of_signal(int signal);
 
-// Waits for the process: its exit status, or status_of_signal of the signal that ended it.
+// The status of a process as waitpid reports it: its exit status, or status_of_signal of the
+// signal that ended it.
+int process_status(int wait_status);
+
+// Waits for the process: its process_status.
 int wait_process(pid_t process);
 
 // Starts and waits; 127 when it could not start.
@@ -40,3 +44,6 @@ std::string read_to_end(int descriptor);
 
 // Whether a command can be found on PATH.
 bool on_path(const std::string& command);
+
+// The folder of the running program's file, for helpers installed beside it.
+std::string program_folder();

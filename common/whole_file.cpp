@@ -44,6 +44,17 @@ bool read_whole_file(const std::string& path, std::string& content) {
     return true;
 }
 
+std::string read_text(const std::string& path) {
+    std::string content;
+    read_whole_file(path, content);
+    return content;
+}
+
+bool is_file(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool begin_file(const std::string& path, FileInProgress& file) {
     file.path = path;
     file.temporary = temporary_template(path);

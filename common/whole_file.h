@@ -8,6 +8,12 @@
 // The whole content of a file; false (errno set) when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& content);
 
+// The whole content of a file, empty when it cannot be read.
+std::string read_text(const std::string& path);
+
+// Whether the path names a regular file, a symbolic link followed.
+bool is_file(const std::string& path);
+
 // A file being written under a temporary name in its own folder: ".NAME.tmp-XXXXXX", with the
 // mode a new file gets. Nothing appears under its name before finish_file.
 struct FileInProgress {

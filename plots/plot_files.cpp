@@ -174,6 +174,32 @@ bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined
     return true;
 }
 
+bool join_gif_files(const std::string& output, const std::vector<std::string>& paths,
+                    std::string& error) {
+    std::vector<std::string> pieces;
+    for (const std::string& path : paths) {
+        pieces.emplace_back();
+        if (!read_whole_file(path, pieces.back())) {
+            error = "cannot read the animation piece '" + path + "'";
+            return false;
+        }
+    }
+    std::string joined;
+    if (!join_gif_pieces(pieces, joined, error)) {
+        const std::string folder = output.substr(0, output.find_last_of('/') + 1);
+        error = has_little_space(folder + ".")
+                    ? "cannot write the animation: No space left on device (in " +
+                          output.substr(0, output.find_last_of('/')) + ")"
+                    : "cannot join the animation: " + error;
+        return false;
+    }
+    if (!write_whole_file(output, joined)) {
+        error = "cannot write '" + output + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool publish_files(const std::string& from, const std::string& to,
                    const std::vector<std::string>& names, std::string& error) {
     std::error_code failure;

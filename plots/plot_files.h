@@ -1,5 +1,5 @@
-// The plot command's picture files: which generations they show, checking that one is
-// complete, joining animations, and putting a plot's pictures into place together.
+// The plot command's picture files: which generations they show, under which objective, joining
+// animations, and putting a plot's pictures into place together.
 #pragma once
 
 #include <string>
@@ -46,6 +46,12 @@ ObjectiveChoice choose_objective(long generations,
 // trailer. False with the reason, naming the piece by its place (1-based), otherwise.
 bool join_gif_pieces(const std::vector<std::string>& pieces, std::string& joined,
                      std::string& error);
+
+// Joins the pieces in the files `paths` (see join_gif_pieces) into the file `output`. False with
+// the reason otherwise: a piece that cannot be read, a full disk (gnuplot says nothing when it
+// cannot write a piece whole), pieces that do not join, or the output that cannot be written.
+bool join_gif_files(const std::string& output, const std::vector<std::string>& paths,
+                    std::string& error);
 
 // Puts the files `names` of folder `from` into folder `to` (created when missing), all or none:
 // each is checked to be complete and copied to a temporary in `to`, and only when every copy is

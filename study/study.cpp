@@ -61,11 +61,6 @@ bool is_executable_file(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-bool is_file(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // The helpers this request needs, each at its configured place.
 void check_tools(const ToolPaths& tools, const StudyRequest& request) {
     std::vector<std::pair<std::string, std::string>> needed = {
@@ -103,13 +98,6 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
                         tools.shared_gnuplot_scripts + "'");
         }
     }
-}
-
-// The file's content, empty when it cannot be read.
-std::string read_text(const std::string& path) {
-    std::string content;
-    read_whole_file(path, content);
-    return content;
 }
 
 std::string without_final_newlines(std::string text) {

@@ -1,9 +1,10 @@
-// The shared layer: the CSV dialect both ways, whole files written in one step, shell words
-// and the status of a signal.
+// The shared layer: the CSV dialect both ways, whole files read and written in one step, shell
+// words, the status of a signal and the running program's folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,25 @@ TEST_F(WholeFileTest, AFileThatCannotBeWrittenKeepsWhatWasThereAndLeavesNoTempor
     EXPECT_FALSE(write_whole_file(folder_ + "/missing/x", "x"));
 }
 
+TEST_F(WholeFileTest, ReadTextGivesTheWholeFileOrNothing) {
+    const std::string bytes("line 1\n\0binary\xff\n", 16);
+    write_file(folder_ + "/data", bytes);
+    EXPECT_EQ(read_text(folder_ + "/data"), bytes);
+    EXPECT_EQ(read_text(folder_ + "/missing"), "");
+    EXPECT_EQ(read_text(folder_), "");  // a folder
+}
+
+TEST_F(WholeFileTest, AFileIsARegularFileOrALinkToOne) {
+    write_file(folder_ + "/data", "x");
+    std::filesystem::create_symlink(folder_ + "/data", folder_ + "/link");
+    std::filesystem::create_symlink(folder_ + "/nowhere", folder_ + "/dangling");
+    EXPECT_TRUE(is_file(folder_ + "/data"));
+    EXPECT_TRUE(is_file(folder_ + "/link"));
+    EXPECT_FALSE(is_file(folder_ + "/dangling"));
+    EXPECT_FALSE(is_file(folder_));
+    EXPECT_FALSE(is_file(folder_ + "/missing"));
+}
+
 TEST_F(WholeFileTest, ATemporaryInProgressIsKnownByItsName) {
     FileInProgress file;
     ASSERT_TRUE(begin_file(folder_ + "/summary.csv", file));
@@ -213,6 +233,12 @@ TEST(BashCompletion, OptionsWordsListsAndPathsInBothSpellings) {
             << testing::PrintToString(c.words);
     }
     remove_tree(folder);
+}
+
+TEST(ProgramFolder, IsTheFolderThatHoldsTheRunningProgram) {
+    const std::string folder = program_folder();
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_TRUE(path_exists(folder + "/common_tests")) << folder;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The plot command's picture files: joining GIF pieces, telling a complete picture, publishing
-// a plot all at once, and the best-so-far it shares with the study.
+// The plot command's picture files: joining GIF pieces and their files, telling a complete
+// picture, publishing a plot all at once, and the best-so-far it shares with the study.
 #include "plot_files.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +69,31 @@ TEST(GifJoinTest, PiecesThatCannotJoinAreRefusedByPlace) {
         EXPECT_FALSE(join_gif_pieces({whole, c.second}, joined, error));
         EXPECT_EQ(error.find(c.message), 0u) << error;
     }
+}
+
+TEST(GifJoinTest, PieceFilesJoinIntoTheOutputOrTheFaultIsNamed) {
+    const std::string folder = make_temporary_directory();
+    write_file(folder + "/piece-0.gif", animation({'\x11'}));
+    write_file(folder + "/piece-1.gif", animation({'\x22', '\x33'}));
+    std::string error;
+    ASSERT_TRUE(join_gif_files(folder + "/evolution.gif",
+                               {folder + "/piece-0.gif", folder + "/piece-1.gif"}, error))
+        << error;
+    EXPECT_EQ(read_file(folder + "/evolution.gif"), animation({'\x11', '\x22', '\x33'}));
+
+    EXPECT_FALSE(join_gif_files(folder + "/other.gif",
+                                {folder + "/piece-0.gif", folder + "/piece-9.gif"}, error));
+    EXPECT_EQ(error, "cannot read the animation piece '" + folder + "/piece-9.gif'");
+    write_file(folder + "/piece-1.gif", "GIF89a");
+    EXPECT_FALSE(join_gif_files(folder + "/other.gif",
+                                {folder + "/piece-0.gif", folder + "/piece-1.gif"}, error));
+    EXPECT_EQ(error,
+              "cannot join the animation: piece 2 is no complete GIF: it ends before its "
+              "trailer");
+    EXPECT_FALSE(join_gif_files(folder + "/no/such/folder.gif", {folder + "/piece-0.gif"}, error));
+    EXPECT_EQ(error, "cannot write '" + folder + "/no/such/folder.gif': No such file or directory");
+    EXPECT_FALSE(path_exists(folder + "/other.gif"));
+    remove_tree(folder);
 }
 
 std::string png_with_end() {
