@@ -1,11 +1,16 @@
 #include "plot_options.h"
 
-#include <set>
-
 namespace {
 
-const std::set<std::string> kWithValue = {"--data", "--out", "--objective", "--build", "--frames"};
-const std::set<std::string> kWithoutValue = {"--linear", "-h", "--help"};
+// The option's entry in plot_options, or nullptr.
+const OptionSpec* option_named(const std::string& name) {
+    for (const OptionSpec& option : plot_options()) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
 
 // Up to six digits, at least 2.
 bool is_frame_count(const std::string& value) {
@@ -41,6 +46,20 @@ std::string take_value(const std::string& option, const std::string& value, Plot
 
 }  // namespace
 
+const std::vector<OptionSpec>& plot_options() {
+    static const std::vector<OptionSpec> options = {
+        {"--data", ValueKind::kFolder, {}},
+        {"--out", ValueKind::kFolder, {}},
+        {"--objective", ValueKind::kWords, {"0", "1", "2"}},
+        {"--build", ValueKind::kWords, {"gaminimize", "gaminimize_asym", "asym"}},
+        {"--frames", ValueKind::kText, {}},
+        {"--linear", ValueKind::kNone, {}},
+        {"-h", ValueKind::kNone, {}},
+        {"--help", ValueKind::kNone, {}},
+    };
+    return options;
+}
+
 std::string parse_plot_arguments(const std::vector<std::string>& arguments, PlotRequest& request) {
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         std::string option = arguments[at];
@@ -51,15 +70,17 @@ std::string parse_plot_arguments(const std::vector<std::string>& arguments, Plot
             value = option.substr(equals + 1);
             option.erase(equals);
         }
-        if (kWithValue.count(option) != 0) {
+        const OptionSpec* known = option_named(option);
+        if (known == nullptr) {
+            return "unknown option '" + option + "'";
+        }
+        if (known->value != ValueKind::kNone) {
             if (!has_value) {
                 if (at + 1 == arguments.size()) {
                     return option + " needs a value";
                 }
                 value = arguments[++at];
             }
-        } else if (kWithoutValue.count(option) == 0) {
-            return "unknown option '" + option + "'";
         } else if (has_value) {
             return option + " takes no value";
         }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "completion.h"
+
 struct PlotRequest {
     std::string data = "plots/data";
     std::string out = "plots/out";
@@ -13,6 +15,9 @@ struct PlotRequest {
     bool linear = false;  // the fitness picture on a linear axis
     bool help = false;
 };
+
+// Every option of gaminimize-plot with what its value is.
+const std::vector<OptionSpec>& plot_options();
 
 // Reads the options in the order given, each as --option VALUE or --option=VALUE, a later one
 // winning; -h or --help ends the reading. Returns "" or the first usage error, without
