@@ -19,11 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "folder.h"
+#include "grid.h"
 #include "hosts.h"
+#include "memory.h"
 #include "model.h"
+#include "options.h"
 #include "picture_files.h"
 #include "process.h"
 #include "slurm.h"
+#include "tables.h"
 #include "text.h"
 #include "tool_paths.h"
 #include "whole_file.h"

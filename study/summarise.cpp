@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "compare.h"
+#include "grid.h"
 #include "model.h"
+#include "options.h"
 #include "report.h"
 #include "statistics.h"
+#include "tables.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "compare.h"
+#include "grid.h"
 #include "model.h"
+#include "options.h"
 #include "program_runner.h"
 #include "report.h"
 

@@ -1,0 +1,590 @@
+#include "options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "grid.h"
+#include "text.h"
+
+namespace {
+
+// The options' table: a new option is one entry here (and its use where it matters).
+const std::vector<OptionDefinition> kOptions = {
+    {"objective", "LIST", OptionKind::kWholeList, 0, 2, {}, "0", true, "objectives 0, 1, 2"},
+    {"program",
+     "LIST",
+     OptionKind::kWordList,
+     0,
+     0,
+     {"gaminimize", "gaminimize_asym"},
+     "gaminimize",
+     true,
+     "gaminimize, gaminimize_asym"},
+    {"population",
+     "LIST",
+     OptionKind::kWholeList,
+     1,
+     kLargestWhole,
+     {},
+     "200",
+     true,
+     "population sizes N, at least 1"},
+    {"children",
+     "LIST",
+     OptionKind::kWholeList,
+     0,
+     kLargestWhole,
+     {},
+     "100",
+     true,
+     "children per generation M, at least 0"},
+    {"generations",
+     "LIST",
+     OptionKind::kWholeList,
+     1,
+     kLargestWhole,
+     {},
+     "40",
+     true,
+     "generations G, at least 1"},
+    {"budget",
+     "E",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     true,
+     "evaluations per run, instead of --generations: every setting gets\n"
+     "G = floor(E / (N + M)) generations, so that settings compete at\n"
+     "equal evaluations; at least the largest N + M"},
+    {"runs",
+     "R",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "30",
+     true,
+     "runs per setting, at least 1\na study holds at most 10000000 runs in all"},
+    {"first-seed",
+     "FIRST",
+     OptionKind::kWhole,
+     0,
+     kLargestWhole,
+     {},
+     "1",
+     true,
+     "the first seed, at least 0"},
+    {"target",
+     "T",
+     OptionKind::kPositive,
+     0,
+     0,
+     {},
+     "0.001",
+     true,
+     "success: best-so-far within T of the known minimum"},
+    {"jobs",
+     "J",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     false,
+     "runs at a time on each machine (default: one per core);\n"
+     "each run may take the memory available divided by J"},
+    {"hosts",
+     "FILE",
+     OptionKind::kReadableFile,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "run on the machines of FILE, one GNU parallel sshlogin per line\n"
+     "(':' is this machine, '4/ssh -p 2222 user@host' four slots over ssh);\n"
+     "each host is checked first and one that fails is left out; jobs of\n"
+     "a host lost during the study are retried on the others"},
+    {"slurm",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "run on a Slurm cluster: inside an allocation as job steps, one per\n"
+     "task; outside one, submit the study as one batch job and wait for it"},
+    {"no-wait",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "with --slurm outside an allocation: only submit, print the job id"},
+    {"slurm-ntasks",
+     "N",
+     OptionKind::kWhole,
+     1,
+     kLargestWhole,
+     {},
+     "",
+     false,
+     "the batch job's tasks (sbatch --ntasks)"},
+    {"slurm-time",
+     "TIME",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's time limit (sbatch --time, for example 2:00:00)"},
+    {"slurm-partition",
+     "P",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the batch job's partition (sbatch --partition)"},
+    {"out",
+     "FOLDER",
+     OptionKind::kPath,
+     0,
+     0,
+     {},
+     "",
+     false,
+     "the study folder (needed), used exactly as given; started again with the\n"
+     "same options it runs only what is missing, with other options it is\n"
+     "refused; one study at a time per folder"},
+    {"no-pictures", "", OptionKind::kFlag, 0, 0, {}, "", false, "leave out the pictures"},
+};
+
+const OptionDefinition* find_option(std::string_view name) {
+    for (const OptionDefinition& definition : kOptions) {
+        if (definition.name == name) {
+            return &definition;
+        }
+    }
+    return nullptr;
+}
+
+std::string dashed(const OptionDefinition& definition) {
+    return "--" + std::string(definition.name);
+}
+
+// What the whole numbers of an option may be, for its messages.
+std::string allowed_range(const OptionDefinition& definition) {
+    if (definition.maximum - definition.minimum < 10) {
+        std::vector<std::string> values;
+        for (long long v = definition.minimum; v <= definition.maximum; ++v) {
+            values.push_back(std::to_string(v));
+        }
+        return "allowed are " + join(values, ", ");
+    }
+    return "allowed is a whole number from " + std::to_string(definition.minimum) + " to " +
+           std::to_string(definition.maximum);
+}
+
+bool check_whole(const OptionDefinition& definition, const std::string& text, long long& value,
+                 std::string& error) {
+    if (!all_digits(text) || text.size() > 10 || std::stoll(text) > kLargestWhole) {
+        error = dashed(definition) + ": '" + text + "' is not a whole number from " +
+                std::to_string(definition.minimum) + " to " + std::to_string(definition.maximum);
+        return false;
+    }
+    value = std::stoll(text);
+    if (value < definition.minimum) {
+        error = dashed(definition) + ": " + std::to_string(value) +
+                " is too small, allowed is at least " + std::to_string(definition.minimum);
+        return false;
+    }
+    if (value > definition.maximum) {
+        error = dashed(definition) + ": " + std::to_string(value) + " is not allowed; " +
+                allowed_range(definition);
+        return false;
+    }
+    return true;
+}
+
+// Plain decimal notation only: no sign, no hexadecimal, no inf or nan.
+bool decimal_grammar(std::string_view text) {
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (!all_digits(text.substr(i))) {
+            return false;
+        }
+        i = text.size();
+    }
+    return i == text.size();
+}
+
+std::string ten_digits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+bool check_positive(const OptionDefinition& definition, const std::string& text, OptionValue& value,
+                    std::string& error) {
+    if (!decimal_grammar(text)) {
+        error = dashed(definition) + ": '" + text + "' is not a number above 0";
+        return false;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value.number);
+    if (result.ec != std::errc() || !std::isfinite(value.number) ||
+        (value.number != 0 && !std::isnormal(value.number))) {
+        error = dashed(definition) + ": '" + text +
+                "' does not fit a double; allowed is a number from 2.3e-308 to 1.7e308";
+        return false;
+    }
+    if (value.number == 0) {
+        error = dashed(definition) + ": " + ten_digits(value.number) + " is not above 0";
+        return false;
+    }
+    value.text = ten_digits(value.number);
+    return true;
+}
+
+bool check_list(const OptionDefinition& definition, const std::string& text, OptionValue& value,
+                std::string& error) {
+    const std::vector<std::string> items = split(text, ',');
+    std::vector<std::string> canonical;
+    for (const std::string& item : items) {
+        if (item.empty()) {
+            error = dashed(definition) + ": '" + text + "' has an empty value";
+            return false;
+        }
+        std::string name = item;
+        if (definition.kind == OptionKind::kWholeList) {
+            long long number = 0;
+            if (!check_whole(definition, item, number, error)) {
+                return false;
+            }
+            name = std::to_string(number);
+            value.numbers.push_back(number);
+        } else {
+            if (std::find(definition.words.begin(), definition.words.end(), item) ==
+                definition.words.end()) {
+                std::vector<std::string> words(definition.words.begin(), definition.words.end());
+                error = dashed(definition) + ": '" + item + "' is not allowed; allowed are " +
+                        join(words, ", ");
+                return false;
+            }
+            value.words.push_back(item);
+        }
+        if (std::find(canonical.begin(), canonical.end(), name) != canonical.end()) {
+            error = dashed(definition) + ": " + name + " is given twice";
+            return false;
+        }
+        canonical.push_back(name);
+    }
+    value.text = join(canonical, ",");
+    return true;
+}
+
+bool check_value(const OptionDefinition& definition, const std::string& text, OptionValue& value,
+                 std::string& error) {
+    value = OptionValue();
+    value.text = text;
+    if (text.empty()) {
+        error = dashed(definition) + ": the value '' is empty; see --help for what is allowed";
+        return false;
+    }
+    switch (definition.kind) {
+        case OptionKind::kWholeList:
+        case OptionKind::kWordList:
+            return check_list(definition, text, value, error);
+        case OptionKind::kWhole: {
+            long long number = 0;
+            if (!check_whole(definition, text, number, error)) {
+                return false;
+            }
+            value.numbers = {number};
+            value.text = std::to_string(number);
+            return true;
+        }
+        case OptionKind::kPositive:
+            return check_positive(definition, text, value, error);
+        case OptionKind::kReadableFile: {
+            const int descriptor = ::open(text.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status {};
+            const bool readable =
+                descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
+            if (!readable) {
+                error = dashed(definition) + ": cannot read the host file '" + text + "'";
+            }
+            return readable;
+        }
+        case OptionKind::kPath:
+        case OptionKind::kFlag:
+            return true;
+    }
+    return true;
+}
+
+// Options given as NAME=TEXT pairs, each checked; the others get their defaults.
+bool read_options(const std::vector<std::pair<const OptionDefinition*, std::string>>& given,
+                  StudyRequest& request, std::string& error) {
+    request.values.clear();
+    for (const OptionDefinition& definition : kOptions) {
+        OptionValue& value = request.values[std::string(definition.name)];
+        if (!definition.default_value.empty() &&
+            !check_value(definition, std::string(definition.default_value), value, error)) {
+            return false;
+        }
+    }
+    for (const auto& [definition, text] : given) {
+        OptionValue& value = request.values[std::string(definition->name)];
+        if (definition->kind != OptionKind::kFlag &&
+            !check_value(*definition, text, value, error)) {
+            return false;
+        }
+        value.given = true;
+    }
+    return true;
+}
+
+long long largest(const std::vector<long long>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+// The checks that concern several options at once.
+bool check_combination(const StudyRequest& request, std::string& error) {
+    if (!request.given("slurm")) {
+        for (const char* name : {"no-wait", "slurm-ntasks", "slurm-time", "slurm-partition"}) {
+            if (request.given(name)) {
+                error = "--" + std::string(name) + " needs --slurm";
+                return false;
+            }
+        }
+    } else if (request.given("hosts")) {
+        error = "--hosts and --slurm exclude each other; choose one";
+        return false;
+    }
+    const long long last = last_seed(request);
+    if (last > kLargestWhole) {
+        error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
+                std::to_string(kLargestWhole);
+        return false;
+    }
+    const long long n = largest(request.numbers("population"));
+    const long long m = largest(request.numbers("children"));
+    if (n + m > kLargestWhole) {
+        error = "--population plus --children: " + std::to_string(n) + " + " + std::to_string(m) +
+                " is above " + std::to_string(kLargestWhole);
+        return false;
+    }
+    if (request.given("budget")) {
+        if (request.given("generations")) {
+            error =
+                "--budget: not together with --generations; the budget gives each setting its G";
+            return false;
+        }
+        const long long budget = request.whole("budget");
+        if (budget < n + m) {
+            error = "--budget: " + std::to_string(budget) +
+                    " evaluations are less than one generation of N = " + std::to_string(n) +
+                    ", M = " + std::to_string(m) + "; allowed is at least " + std::to_string(n + m);
+            return false;
+        }
+    }
+    long double runs = request.whole("runs");
+    for (const char* list : {"objective", "population", "children"}) {
+        runs *= request.numbers(list).size();
+    }
+    if (!request.given("budget")) {
+        runs *= request.numbers("generations").size();
+    }
+    runs *= request.option("program").words.size();
+    if (runs > kMostRuns) {
+        error = "--runs: " + std::to_string(request.whole("runs")) + " runs per setting make " +
+                ten_digits(static_cast<double>(runs)) + " runs, more than the " +
+                std::to_string(kMostRuns) + " a study can plan and start; split the study";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const OptionValue& StudyRequest::option(std::string_view name) const {
+    return values.find(name)->second;
+}
+
+const std::vector<OptionDefinition>& study_options() {
+    return kOptions;
+}
+
+bool parse_study_arguments(const std::vector<std::string>& arguments, StudyRequest& request,
+                           std::string& error) {
+    std::vector<std::pair<const OptionDefinition*, std::string>> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            request.help = true;
+            return true;
+        }
+        const std::size_t equals = argument.find('=');
+        const bool has_value = argument.rfind("--", 0) == 0 && equals != std::string::npos;
+        const std::string name = has_value ? argument.substr(0, equals) : argument;
+        const OptionDefinition* definition =
+            name.rfind("--", 0) == 0 ? find_option(name.substr(2)) : nullptr;
+        if (definition == nullptr) {
+            error = "unknown option '" + name + "'; see --help for the options";
+            return false;
+        }
+        if (definition->kind == OptionKind::kFlag) {
+            if (has_value) {
+                error = name + " takes no value";
+                return false;
+            }
+            given.emplace_back(definition, "");
+        } else if (has_value) {
+            given.emplace_back(definition, argument.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            given.emplace_back(definition, arguments[++i]);
+        } else {
+            error = name + " needs a value";
+            return false;
+        }
+    }
+    if (!read_options(given, request, error) || !check_combination(request, error)) {
+        return false;
+    }
+    if (!request.given("out")) {
+        error = "--out FOLDER is needed";
+        return false;
+    }
+    return true;
+}
+
+std::string study_help_text() {
+    std::string text =
+        "Usage: gaminimize-study --out FOLDER [OPTION...]\n"
+        "\n"
+        "Runs R independent runs of the genetic algorithm for every setting of a grid, records "
+        "each\n"
+        "run's report and writes the statistics and pictures of the study into FOLDER. Each "
+        "list\n"
+        "option takes comma-separated values, none twice; the grid is the product of all "
+        "lists. Run k\n"
+        "of every setting gets the seed FIRST + k - 1, given to the program as its clock by\n"
+        "libfaketime, so settings are compared on common seeds.\n"
+        "\n";
+    for (const OptionDefinition& definition : kOptions) {
+        std::string left = "  " + dashed(definition);
+        if (!definition.value_name.empty()) {
+            left += " " + std::string(definition.value_name);
+        }
+        left.resize(std::max<std::size_t>(left.size() + 1, 23), ' ');
+        std::string help(definition.help);
+        if (!definition.default_value.empty()) {
+            help.insert(std::min(help.find('\n'), help.size()),
+                        " (default " + std::string(definition.default_value) + ")");
+        }
+        std::size_t start = 0;
+        for (std::size_t end; (end = help.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            text += left + help.substr(start, end - start) + "\n";
+            left = std::string(23, ' ');
+        }
+        text += left + help.substr(start) + "\n";
+    }
+    text +=
+        "  -h, --help           this text\n"
+        "\n"
+        "Every option can also be written --option=VALUE. Results in FOLDER: runs.csv, "
+        "summary.csv,\n"
+        "conclusions.csv (the answer per setting), summary.txt (the table printed at the end),\n"
+        "iohanalyzer.csv, settings.csv, pictures/, index.html (the page),\n"
+        "runs/SETTING/SEED (each run's report), repeat.txt (how to repeat one run by hand), "
+        "joblog.\n"
+        "A setting whose run needs more memory than this machine has available per job slot is\n"
+        "refused. Exit status: 0 done, 1 a run or a step failed (run the same command again to "
+        "retry),\n"
+        "2 bad usage, before anything is written.\n"
+        "\n"
+        "Example:\n"
+        "  gaminimize-study --objective 0 --population 50,100,200 --children 50,100 \\\n"
+        "    --generations 40 --runs 100 --out study-a\n"
+        "  gaminimize-study --runs 1000 --out study-b --slurm --slurm-ntasks 64 --slurm-time "
+        "1:00:00\n";
+    return text;
+}
+
+std::string study_conf_text(const StudyRequest& request) {
+    std::string text;
+    // With a budget, the budget stands where the generations would.
+    const bool budget = request.given("budget");
+    for (const OptionDefinition& definition : kOptions) {
+        const bool left_out = definition.name == (budget ? "generations" : "budget");
+        if (definition.makes_the_study && !left_out) {
+            text +=
+                std::string(definition.name) + "=" + request.option(definition.name).text + "\n";
+        }
+    }
+    return text;
+}
+
+bool parse_study_conf(const std::string& text, StudyRequest& request, std::string& error) {
+    std::vector<std::pair<const OptionDefinition*, std::string>> given;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        const OptionDefinition* definition =
+            equals == std::string::npos ? nullptr : find_option(line.substr(0, equals));
+        if (definition == nullptr || !definition->makes_the_study) {
+            error = "study.conf: unknown line '" + line + "'";
+            return false;
+        }
+        given.emplace_back(definition, line.substr(equals + 1));
+    }
+    if (!read_options(given, request, error) || !check_combination(request, error)) {
+        error = "study.conf: " + error;
+        return false;
+    }
+    return true;
+}
