@@ -7,18 +7,18 @@ std::string setting_id(const Setting& setting) {
            std::to_string(setting.children) + "-g" + std::to_string(setting.generations);
 }
 
-std::vector<Setting> study_grid(const StudyRequest& request) {
+std::vector<Setting> study_grid(const StudyOptions& options) {
     std::vector<Setting> settings;
-    for (long long objective : request.numbers("objective")) {
-        for (const std::string& program : request.option("program").words) {
-            for (long long n : request.numbers("population")) {
-                for (long long m : request.numbers("children")) {
-                    if (request.given("budget")) {
-                        const long long g = request.whole("budget") / (n + m);
+    for (long long objective : options.objectives) {
+        for (const std::string& program : options.programs) {
+            for (long long n : options.populations) {
+                for (long long m : options.children) {
+                    if (options.budget) {
+                        const long long g = *options.budget / (n + m);
                         settings.push_back({static_cast<int>(objective), program, n, m, g});
                         continue;
                     }
-                    for (long long g : request.numbers("generations")) {
+                    for (long long g : options.generations) {
                         settings.push_back({static_cast<int>(objective), program, n, m, g});
                     }
                 }
@@ -47,10 +47,6 @@ std::vector<std::vector<std::size_t>> objective_program_groups(
     return groups;
 }
 
-long long first_seed(const StudyRequest& request) {
-    return request.whole("first-seed");
-}
-
-long long last_seed(const StudyRequest& request) {
-    return request.whole("first-seed") + request.whole("runs") - 1;
+long long last_seed(const StudyOptions& options) {
+    return options.first_seed + options.runs - 1;
 }

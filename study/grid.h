@@ -18,8 +18,9 @@ struct Setting {
 // The setting's name in every file and folder, e.g. o0-gaminimize-n50-m50-g40.
 std::string setting_id(const Setting& setting);
 
-// Every setting of the request in grid order: objective, program, N, M, G.
-std::vector<Setting> study_grid(const StudyRequest& request);
+// Every setting of the options in grid order: objective, program, N, M, G (under a budget, the
+// generations that fit it).
+std::vector<Setting> study_grid(const StudyOptions& options);
 
 // The name of a setting's objective and program, oO-PROGRAM: the settings that are compared
 // with the best of them and drawn together.
@@ -30,6 +31,5 @@ std::string objective_program_name(const Setting& setting);
 std::vector<std::vector<std::size_t>> objective_program_groups(
     const std::vector<Setting>& settings, const std::vector<std::size_t>& chosen);
 
-// The seeds of every setting: first .. last.
-long long first_seed(const StudyRequest& request);
-long long last_seed(const StudyRequest& request);
+// The seeds of every setting are options.first_seed .. last_seed(options).
+long long last_seed(const StudyOptions& options);

@@ -69,12 +69,12 @@ bool is_file(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The helpers this request needs, each at its configured place.
-void check_tools(const ToolPaths& tools, const StudyRequest& request) {
+// The helpers these options need, each at its configured place.
+void check_tools(const ToolPaths& tools, const StudyOptions& options) {
     std::vector<std::pair<std::string, std::string>> needed = {
         {"gaminimize-study-runner", tools.runner},
         {"gaminimize-study-summarise", tools.summariser}};
-    for (const std::string& program : request.option("program").words) {
+    for (const std::string& program : options.programs) {
         needed.emplace_back(program, tools.programs.at(program));
         needed.emplace_back(program + "-landscape", tools.landscapes.at(program));
     }
@@ -91,7 +91,7 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
     if (!on_path("parallel")) {
         usage_error("GNU parallel cannot be found; install the Debian package parallel");
     }
-    if (!request.given("no-pictures")) {
+    if (!options.no_pictures) {
         if (!on_path("gnuplot")) {
             usage_error(
                 "gnuplot cannot be found; install the Debian package gnuplot-nox, or use "
@@ -234,7 +234,7 @@ std::string absolute_path(const std::string& path) {
 
 // Everything the steps of one study share.
 struct Study {
-    StudyRequest request;
+    StudyOptions options;
     std::vector<Setting> settings;
     ToolPaths tools;
     std::string out;  // absolute, the given name appended literally to the working folder
@@ -257,12 +257,12 @@ std::string study_description(const Study& study, const std::string& finished) {
         text += "finished\t" + finished + "\n";
     }
     text += "host\t" + host_name() + "\n";
-    for (const std::string& program : study.request.option("program").words) {
+    for (const std::string& program : study.options.programs) {
         text += "program\t" + program + "\t" + study.tools.programs.at(program) + "\n";
     }
     text += "faketime\t" + study.tools.faketime_library + "\n";
-    if (study.request.given("hosts")) {
-        text += "hosts\t" + absolute_path(study.request.option("hosts").text) + "\n";
+    if (study.options.hosts) {
+        text += "hosts\t" + absolute_path(*study.options.hosts) + "\n";
     }
     if (!study.job_prefix.empty()) {
         text += "slurm\tjob " + std::string(std::getenv("SLURM_JOB_ID")) + ", " +
@@ -284,7 +284,7 @@ std::string described(const std::string& path, const std::string& key) {
 
 std::string repeat_text(const Study& study) {
     const Setting& setting = study.settings.front();
-    const std::string seed = std::to_string(first_seed(study.request));
+    const std::string seed = std::to_string(study.options.first_seed);
     return "# Repeat run SEED of setting SETTING by hand: in an empty folder (no plots/data/),\n"
            "# answer the dialogue with the setting's objective, N, M and G and fix the clock at\n"
            "# the seed. Its report equals runs/SETTING/SEED. For seed " +
@@ -307,8 +307,8 @@ struct MinimumJob {
 
 std::vector<MinimumJob> start_minima(const Study& study) {
     std::vector<MinimumJob> jobs;
-    for (long long objective : study.request.numbers("objective")) {
-        for (const std::string& program : study.request.option("program").words) {
+    for (long long objective : study.options.objectives) {
+        for (const std::string& program : study.options.programs) {
             MinimumJob job{static_cast<int>(objective), program,
                            study.work + "/minimum-" + std::to_string(objective) + "-" + program,
                            -1};
@@ -396,8 +396,8 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     write_or_fail(jobs, job_lines(study, missing));
     std::vector<std::string> parallel = {"parallel", "--will-cite", "--colsep",
                                          "\t",       "--joblog",    "+" + study.out + "/joblog"};
-    if (study.request.given("jobs")) {
-        parallel.insert(parallel.end(), {"--jobs", study.request.option("jobs").text});
+    if (study.options.jobs) {
+        parallel.insert(parallel.end(), {"--jobs", std::to_string(*study.options.jobs)});
     }
     // A job whose host is lost fails and is tried again on another host; a job whose runs
     // failed (status 1, each named by the store) is not, as it would fail the same way.
@@ -483,9 +483,8 @@ std::vector<PictureJob> study_pictures(const Study& study) {
     if (!read_standings(study.out, standings, error)) {
         fail(error);
     }
-    const StudyRequest& request = study.request;
-    return pictures_to_draw(study.settings, standings, request.option("target").text,
-                            request.given("budget") ? request.whole("budget") : 0);
+    return pictures_to_draw(study.settings, standings, study.options.target_text,
+                            study.options.budget.value_or(0));
 }
 
 // Draws every picture into the working folder and moves each complete one over its old
@@ -555,7 +554,7 @@ constexpr std::size_t kMostSettingsShownWhole = 50;
 
 // index.html: the whole study on one page, the answer first.
 void write_page(const Study& study, const std::vector<std::string>& arguments) {
-    const StudyRequest& request = study.request;
+    const StudyOptions& options = study.options;
     const bool many = study.settings.size() > kMostSettingsShownWhole;
     std::vector<std::string> page = {study.tools.page_writer, "--out=" + study.out, "--title",
                                      "gaminimize study: " + folder_name(study.out)};
@@ -565,17 +564,17 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     page.insert(page.end(), {"--fact", "Started=" + study.started, "--fact",
                              "Finished=" + described(study.out + "/study.txt", "finished"),
                              "--fact", "Host=" + host_name()});
-    for (const std::string& program : request.option("program").words) {
+    for (const std::string& program : options.programs) {
         page.insert(page.end(),
                     {"--fact", "Program " + program + "=" + study.tools.programs.at(program)});
     }
     page.insert(
         page.end(),
         {"--fact",
-         "Runs per setting=" + request.option("runs").text + ", seeds " +
-             std::to_string(first_seed(request)) + " to " + std::to_string(last_seed(request)),
+         "Runs per setting=" + std::to_string(options.runs) + ", seeds " +
+             std::to_string(options.first_seed) + " to " + std::to_string(last_seed(options)),
          "--fact",
-         "Success=best-so-far within " + request.option("target").text +
+         "Success=best-so-far within " + options.target_text +
              " of the known minimum (rates with their 95% Wilson interval)",
          "--fact",
          "ERT=evaluations of all runs, each to its first success or its end, per success (95% "
@@ -591,7 +590,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
                     {"--table", "Summary=summary.csv", "--table", "Settings=settings.csv"});
     }
     std::vector<std::string> own_pictures;  // each setting's, linked when there are many
-    if (!request.given("no-pictures")) {
+    if (!options.no_pictures) {
         for (const PictureJob& job : study_pictures(study)) {
             for (const std::string& file : job.files) {
                 if (fs::path(file).extension() == ".svg") {
@@ -614,7 +613,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
             page.insert(page.end(), {"--link", file});
         }
     }
-    if (!request.given("no-pictures")) {
+    if (!options.no_pictures) {
         page.insert(page.end(), {"--link", "pictures"});
     }
     for (const std::string& picture : own_pictures) {
@@ -628,13 +627,13 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
 // The hosts of --hosts that pass their check, each one that fails named in one line; refused
 // when none is left.
 void check_study_hosts(Study& study) {
-    const std::string path = study.request.option("hosts").text;
+    const std::string path = *study.options.hosts;
     const HostFile file = parse_host_file(read_text(path));
     if (!file.error.empty()) {
         usage_error("--hosts: " + path + ", " + file.error);
     }
     HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
-    for (const std::string& program : study.request.option("program").words) {
+    for (const std::string& program : study.options.programs) {
         needs.programs.push_back(study.tools.programs.at(program));
     }
     const std::vector<std::string> reasons = check_hosts(file.hosts, needs, kHostCheckSeconds);
@@ -681,11 +680,10 @@ void plan_slurm(Study& study) {
 // Submits the study as one batch job of the same command and, unless --no-wait, watches it
 // to its end: its output passed on, its status returned.
 int submit_study(const Study& study) {
-    const StudyRequest& request = study.request;
-    const BatchRequest batch = {
-        request.given("slurm-ntasks") ? request.option("slurm-ntasks").text : "",
-        request.given("slurm-time") ? request.option("slurm-time").text : "",
-        request.given("slurm-partition") ? request.option("slurm-partition").text : ""};
+    const StudyOptions& options = study.options;
+    const BatchRequest batch = {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
+                                options.slurm_time.value_or(""),
+                                options.slurm_partition.value_or("")};
     std::error_code error;
     std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
     command.insert(command.end(), study.arguments.begin(), study.arguments.end());
@@ -699,11 +697,11 @@ int submit_study(const Study& study) {
     const std::string err = job_output_stem(stem, job) + ".err";
     std::cerr << kName << ": submitted batch job " << job << "; its output goes to " << out
               << " and .err" << std::endl;
-    if (request.given("no-wait")) {
+    if (options.no_wait) {
         std::cout << job << std::endl;
         return 0;
     }
-    StudyRuns runs = {study.out + "/runs", {}, first_seed(request), request.whole("runs")};
+    StudyRuns runs = {study.out + "/runs", {}, options.first_seed, options.runs};
     for (const Setting& setting : study.settings) {
         runs.settings.push_back(setting_id(setting));
     }
@@ -711,7 +709,7 @@ int submit_study(const Study& study) {
     std::cout << read_text(out) << std::flush;
     std::cerr << read_text(err) << std::flush;
     const std::vector<MissingRuns> missing =
-        runs_to_do(study.out, study.settings, first_seed(request), last_seed(request));
+        runs_to_do(study.out, study.settings, options.first_seed, last_seed(options));
     if (end.known && end.state == "COMPLETED" && end.exit_code == 0 && missing.empty()) {
         ::unlink(out.c_str());
         ::unlink(err.c_str());
@@ -732,29 +730,28 @@ int submit_study(const Study& study) {
     return end.exit_code == 2 ? 2 : 1;
 }
 
-// Everything before the first write: the request, the tools, the memory and the folder.
+// Everything before the first write: the options, the tools, the memory and the folder.
 Study plan_study(int argc, char** argv) {
     Study study;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
-    if (!parse_study_arguments(arguments, study.request, error)) {
+    if (!parse_study_arguments(arguments, study.options, error)) {
         usage_error(error);
     }
-    if (study.request.help) {
+    if (study.options.help) {
         std::cout << study_help_text();
         std::exit(0);
     }
     study.arguments = arguments;
     study.tools = tool_paths();
-    check_tools(study.tools, study.request);
-    study.settings = study_grid(study.request);
-    study.slots = study.request.given("jobs") ? study.request.whole("jobs")
-                                              : std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN));
-    if (study.request.given("hosts")) {
+    check_tools(study.tools, study.options);
+    study.settings = study_grid(study.options);
+    study.slots = study.options.jobs.value_or(std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    if (study.options.hosts) {
         check_study_hosts(study);
     }
     study.slots_here = study.slots;
-    if (study.request.given("slurm")) {
+    if (study.options.slurm) {
         plan_slurm(study);
     }
     // A submitted study checks the memory of the node it runs on.
@@ -769,8 +766,8 @@ Study plan_study(int argc, char** argv) {
         }
     }
     study.command_line = shell_words(std::vector<std::string>(argv, argv + argc));
-    study.out = absolute_path(study.request.option("out").text);
-    claim_folder(study.request.option("out").text, study_conf_text(study.request));
+    study.out = absolute_path(study.options.out);
+    claim_folder(study.options.out, study_conf_text(study.options));
     return study;
 }
 
@@ -789,7 +786,7 @@ int main(int argc, char** argv) {
         fail("cannot make " + runs_folder + ": " + std::strerror(errno));
     }
     if (!is_file(study.out + "/study.conf")) {
-        write_or_fail(study.out + "/study.conf", study_conf_text(study.request));
+        write_or_fail(study.out + "/study.conf", study_conf_text(study.options));
     }
     clean_leftovers(study.out);
     std::string work = study.out + "/.work-XXXXXX";
@@ -800,10 +797,9 @@ int main(int argc, char** argv) {
 
     std::vector<MinimumJob> minima = start_minima(study);
     write_or_fail(study.out + "/repeat.txt", repeat_text(study));
-    const long long total =
-        static_cast<long long>(study.settings.size()) * study.request.whole("runs");
+    const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
     const std::vector<MissingRuns> planned =
-        runs_to_do(study.out, study.settings, first_seed(study.request), last_seed(study.request));
+        runs_to_do(study.out, study.settings, study.options.first_seed, last_seed(study.options));
     study.started = described(study.out + "/study.txt", "started");
     if (study.started.empty()) {
         study.started = utc_now();
@@ -833,7 +829,7 @@ int main(int argc, char** argv) {
     if (run_process({study.tools.summariser, study.out, "--plot-data", plot_data}) != 0) {
         fail("the summary failed");
     }
-    if (!study.request.given("no-pictures")) {
+    if (!study.options.no_pictures) {
         draw_pictures(study);
     }
     write_or_fail(study.out + "/study.txt", study_description(study, utc_now()));

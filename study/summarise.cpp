@@ -34,10 +34,7 @@ struct SettingFacts {
 
 struct Study {
     std::string folder;
-    long long runs = 0;
-    long long first_seed = 0;
-    double target = 0;
-    long long budget = 0;  // evaluations per run under --budget, else 0
+    StudyOptions options;  // from study.conf
     std::vector<Setting> grid;
     std::vector<SettingFacts> settings;  // of the grid's settings, index by index
 };
@@ -83,15 +80,10 @@ std::string read_or_fail(const std::string& path) {
 Study read_study(const std::string& folder) {
     Study study;
     study.folder = folder;
-    StudyRequest request;
     std::string error;
-    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), request, error)) {
+    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), study.options, error)) {
         fail(folder + "/" + error);
     }
-    study.runs = request.whole("runs");
-    study.first_seed = first_seed(request);
-    study.target = request.option("target").number;
-    study.budget = request.given("budget") ? request.whole("budget") : 0;
     std::vector<SettingRow> rows;
     if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
         fail(error);
@@ -235,7 +227,7 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
     results.distances.assign(generations, std::vector<double>());
     std::vector<GenerationLine> lines;
     std::string error;
-    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
+    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
         const std::string path = study.folder + "/runs/" + facts.id + "/" + std::to_string(seed);
         const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
@@ -258,7 +250,8 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
             best_so_far = lines[so_far[g]].best_value;
             best_so_far_text = lines[so_far[g]].best;
             const long long evaluations = (g + 1) * per_generation;
-            if (!outcome.succeeded && reaches_target(best_so_far, facts.known, study.target)) {
+            if (!outcome.succeeded &&
+                reaches_target(best_so_far, facts.known, study.options.target)) {
                 outcome.succeeded = true;
                 outcome.first_success_generation = g + 1;
                 outcome.evaluations_used = evaluations;
@@ -290,7 +283,7 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
 
 // Whether the two settings' reports are byte for byte the same, seed by seed.
 bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
-    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
+    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
         const std::string run = "/" + std::to_string(seed);
         if (read_or_fail(study.folder + "/runs/" + a.id + run) !=
             read_or_fail(study.folder + "/runs/" + b.id + run)) {
@@ -361,7 +354,7 @@ std::vector<std::string> summary_fields(const Study& study, std::size_t s,
     fields[kSummaryGenerations] = std::to_string(setting.generations);
     fields[kSummaryRuns] = std::to_string(summary.runs);
     fields[kSummaryKnownMinimum] = study.settings[s].known_text;
-    fields[kSummaryTarget] = format_value(study.target);
+    fields[kSummaryTarget] = format_value(study.options.target);
     fields[kSummarySuccesses] = std::to_string(summary.successes);
     fields[kSummarySuccessRate] = format_value(summary.success_rate);
     fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
@@ -436,7 +429,7 @@ std::string format_table(const Study& study, const std::vector<Conclusion>& conc
         }
     }
     std::string text =
-        "Success: best-so-far within " + format_value(study.target) +
+        "Success: best-so-far within " + format_value(study.options.target) +
         " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
         "interval); against the best of its objective and program by a rank-sum test, "
         "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
@@ -524,7 +517,8 @@ void write_plot_data(const std::string& folder, const Study& study,
         write_text_file(folder + "/final-" + group.name + ".dat", finals);
     }
 
-    for (const SuccessGrid& success : success_grids(grid, standings, study.budget)) {
+    for (const SuccessGrid& success :
+         success_grids(grid, standings, study.options.budget.value_or(0))) {
         std::string cells;
         for (std::size_t i = 0; i < success.populations.size(); ++i) {
             for (std::size_t j = 0; j < success.children.size(); ++j) {
