@@ -1,14 +1,46 @@
 #include "folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
-#include <set>
+#include <cerrno>
+#include <filesystem>
 
 #include "report.h"
 #include "whole_file.h"
 
-std::string report_path(const std::string& folder, const Setting& setting, long long seed) {
-    return folder + "/runs/" + setting_id(setting) + "/" + std::to_string(seed);
+namespace fs = std::filesystem;
+
+std::string folder_path(const std::string& folder, std::string_view name) {
+    return folder + "/" + std::string(name);
+}
+
+std::string work_folder_template(const std::string& folder) {
+    return folder_path(folder, std::string(kWorkPrefix) + "XXXXXX");
+}
+
+std::string setting_reports_path(const std::string& runs, std::string_view setting) {
+    return folder_path(runs, setting);
+}
+
+std::string report_path(const std::string& runs, std::string_view setting, std::string_view seed) {
+    return folder_path(setting_reports_path(runs, setting), seed);
+}
+
+std::set<long long> report_seeds(const std::string& setting_reports) {
+    std::set<long long> seeds;
+    if (DIR* directory = ::opendir(setting_reports.c_str())) {
+        while (const dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (all_digits(name) && name.size() <= 10) {
+                seeds.insert(std::stoll(name));
+            }
+        }
+        ::closedir(directory);
+    }
+    return seeds;
 }
 
 bool report_is_whole(const std::string& path, const Setting& setting) {
@@ -21,25 +53,17 @@ bool report_is_whole(const std::string& path, const Setting& setting) {
 
 std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,
                                     long long first, long long last) {
+    const std::string runs_folder = folder_path(folder, kRunsFolder);
     std::vector<MissingRuns> missing;
     for (std::size_t s = 0; s < settings.size(); ++s) {
+        const std::string id = setting_id(settings[s]);
         // The names in the folder first: a study's first start then checks no seed one by one.
-        std::set<long long> present;
-        const std::string setting_folder = folder + "/runs/" + setting_id(settings[s]);
-        if (DIR* directory = ::opendir(setting_folder.c_str())) {
-            while (const dirent* entry = ::readdir(directory)) {
-                const std::string name = entry->d_name;
-                if (all_digits(name) && name.size() <= 10) {
-                    present.insert(std::stoll(name));
-                }
-            }
-            ::closedir(directory);
-        }
+        const std::set<long long> present = report_seeds(setting_reports_path(runs_folder, id));
         MissingRuns runs;
         runs.setting = s;
         for (long long seed = first; seed <= last; ++seed) {
             if (present.count(seed) &&
-                report_is_whole(setting_folder + "/" + std::to_string(seed), settings[s])) {
+                report_is_whole(report_path(runs_folder, id, std::to_string(seed)), settings[s])) {
                 continue;
             }
             if (!runs.seeds.empty() && runs.seeds.back().last == seed - 1) {
@@ -62,4 +86,43 @@ long long count_runs(const std::vector<MissingRuns>& missing) {
         count += runs.count;
     }
     return count;
+}
+
+int open_lock(const std::string& folder, bool create) {
+    const std::string path = folder_path(folder, kLockFile);
+    const int descriptor =
+        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0644);
+    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    return descriptor;
+}
+
+bool holds_other_files(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder), error)) {
+        if (entry.path().filename().string() != kLockFile) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void clean_leftovers(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(folder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kWorkPrefix, 0) == 0 || is_temporary_name(name)) {
+            fs::remove_all(entry.path(), error);
+        }
+    }
+    for (const auto& setting : fs::directory_iterator(fs::path(folder) / kRunsFolder, error)) {
+        for (const auto& entry : fs::directory_iterator(setting.path(), error)) {
+            if (is_temporary_name(entry.path().filename().string())) {
+                fs::remove(entry.path(), error);
+            }
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "folder.h"
 #include "grid.h"
 #include "text.h"
 
@@ -657,6 +658,7 @@ std::string study_conf_text(const StudyOptions& options) {
 }
 
 bool parse_study_conf(const std::string& text, StudyOptions& options, std::string& error) {
+    const std::string file(kStudyConfFile);
     std::vector<GivenOption> given;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -664,13 +666,13 @@ bool parse_study_conf(const std::string& text, StudyOptions& options, std::strin
         const OptionDefinition* definition =
             equals == std::string::npos ? nullptr : find_option(line.substr(0, equals));
         if (definition == nullptr || definition->conf_text == nullptr) {
-            error = "study.conf: unknown line '" + line + "'";
+            error = file + ": unknown line '" + line + "'";
             return false;
         }
         given.emplace_back(definition, line.substr(equals + 1));
     }
     if (!read_options(given, options, error) || !check_combination(given, options, error)) {
-        error = "study.conf: " + error;
+        error = file + ": " + error;
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 // pictures. Every check happens before anything is written; then the study holds its
 // folder's lock to the end. See --help.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,15 +132,14 @@ void write_or_fail(const std::string& path, const std::string& content) {
 // files reports. The workers do not hold it; without their store they write nothing here.
 int folder_lock = -1;
 
-int open_lock(const std::string& out, bool create) {
-    const std::string path = out + "/.lock";
-    const int descriptor =
-        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0644);
-    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        usage_error("--out: '" + out +
-                    "' is in use by another study (its .lock is held); wait until it ends");
+// The folder's lock, or -1 when it cannot be opened; refused when another study holds it.
+int take_lock(const std::string& out, bool create) {
+    const int lock = open_lock(out, create);
+    if (lock < 0 && errno == EWOULDBLOCK) {
+        usage_error("--out: '" + out + "' is in use by another study (its " +
+                    std::string(kLockFile) + " is held); wait until it ends");
     }
-    return descriptor;
+    return lock;
 }
 
 // Takes the study folder: every refusal before anything is written, then the lock.
@@ -162,50 +160,27 @@ void claim_folder(const std::string& out, const std::string& conf) {
     if (::stat(out.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         usage_error("--out: '" + out + "' is not a folder");
     }
-    int lock = open_lock(out, false);
-    const std::string conf_path = out + "/study.conf";
+    int lock = take_lock(out, false);
+    const std::string conf_path = folder_path(out, kStudyConfFile);
     if (is_file(conf_path)) {
         if (without_final_newlines(read_text(conf_path)) != without_final_newlines(conf)) {
-            usage_error("--out: '" + out +
-                        "' holds a different study (see its study.conf); choose another folder");
+            usage_error("--out: '" + out + "' holds a different study (see its " +
+                        std::string(kStudyConfFile) + "); choose another folder");
         }
-    } else {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
-            if (entry.path().filename() != ".lock") {
-                usage_error("--out: '" + out +
-                            "' holds other files and no study; choose a new or empty folder");
-            }
-        }
+    } else if (holds_other_files(out)) {
+        usage_error("--out: '" + out +
+                    "' holds other files and no study; choose a new or empty folder");
     }
     if (::access(out.c_str(), W_OK | X_OK) != 0) {
         usage_error("--out: cannot write into '" + out + "'");
     }
     if (lock < 0) {
-        lock = open_lock(out, true);
+        lock = take_lock(out, true);
         if (lock < 0) {
             usage_error("--out: cannot write into '" + out + "': " + std::strerror(errno));
         }
     }
     folder_lock = lock;
-}
-
-// Leftovers of a study that was killed: its working folder and half-written files.
-void clean_leftovers(const std::string& out) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(".work-", 0) == 0 || is_temporary_name(name)) {
-            fs::remove_all(entry.path(), error);
-        }
-    }
-    for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
-        for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            if (is_temporary_name(entry.path().filename().string())) {
-                fs::remove(entry.path(), error);
-            }
-        }
-    }
 }
 
 std::string utc_now() {
@@ -387,15 +362,17 @@ std::string job_lines(const Study& study, const std::vector<MissingRuns>& missin
 long long run_missing(const Study& study, const std::vector<MissingRuns>& missing, long long total,
                       bool& all_well) {
     for (const MissingRuns& runs : missing) {
-        const std::string folder = study.out + "/runs/" + setting_id(study.settings[runs.setting]);
+        const std::string folder = setting_reports_path(folder_path(study.out, kRunsFolder),
+                                                        setting_id(study.settings[runs.setting]));
         if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
             fail("cannot make " + folder + ": " + std::strerror(errno));
         }
     }
     const std::string jobs = study.work + "/jobs";
     write_or_fail(jobs, job_lines(study, missing));
-    std::vector<std::string> parallel = {"parallel", "--will-cite", "--colsep",
-                                         "\t",       "--joblog",    "+" + study.out + "/joblog"};
+    std::vector<std::string> parallel = {"parallel", "--will-cite",
+                                         "--colsep", "\t",
+                                         "--joblog", "+" + folder_path(study.out, kJoblogFile)};
     if (study.options.jobs) {
         parallel.insert(parallel.end(), {"--jobs", std::to_string(*study.options.jobs)});
     }
@@ -431,9 +408,10 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     store_options.output = named[1];
     store_options.inherited = folder_lock;
     const long long done = total - count_runs(missing);
-    const pid_t store = spawn_process({study.tools.runner, "store", study.out + "/runs",
-                                       std::to_string(done), std::to_string(total)},
-                                      store_options);
+    const pid_t store =
+        spawn_process({study.tools.runner, "store", folder_path(study.out, kRunsFolder),
+                       std::to_string(done), std::to_string(total)},
+                      store_options);
     ::close(frames[0]);
     ::close(named[1]);
     const std::string count = read_to_end(named[0]);
@@ -450,13 +428,16 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
 // The runs of the plan that still have no whole report.
 std::vector<MissingRuns> still_missing(const Study& study,
                                        const std::vector<MissingRuns>& planned) {
+    const std::string runs_folder = folder_path(study.out, kRunsFolder);
     std::vector<MissingRuns> missing;
     for (const MissingRuns& runs : planned) {
         const Setting& setting = study.settings[runs.setting];
         MissingRuns left{runs.setting, {}, 0};
         for (const SeedRange& range : runs.seeds) {
             for (long long seed = range.first; seed <= range.last; ++seed) {
-                if (!report_is_whole(report_path(study.out, setting, seed), setting)) {
+                if (!report_is_whole(
+                        report_path(runs_folder, setting_id(setting), std::to_string(seed)),
+                        setting)) {
                     left.seeds.push_back({seed, seed});
                     ++left.count;
                 }
@@ -561,9 +542,10 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     for (const std::string& word : arguments) {
         page.insert(page.end(), {"--command", word});
     }
-    page.insert(page.end(), {"--fact", "Started=" + study.started, "--fact",
-                             "Finished=" + described(study.out + "/study.txt", "finished"),
-                             "--fact", "Host=" + host_name()});
+    page.insert(page.end(),
+                {"--fact", "Started=" + study.started, "--fact",
+                 "Finished=" + described(folder_path(study.out, kStudyTextFile), "finished"),
+                 "--fact", "Host=" + host_name()});
     for (const std::string& program : options.programs) {
         page.insert(page.end(),
                     {"--fact", "Program " + program + "=" + study.tools.programs.at(program)});
@@ -584,10 +566,11 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
          "program: two-sided Mann-Whitney U test on the runs' outcomes, Holm-corrected p; not "
          "distinguishable where p >= 0.05",
          "--compact-table",
-         "The answer: success, ERT and the comparison with the best=conclusions.csv"});
+         "The answer: success, ERT and the comparison with the best=" +
+             std::string(kConclusionsFile)});
     if (!many) {
-        page.insert(page.end(),
-                    {"--table", "Summary=summary.csv", "--table", "Settings=settings.csv"});
+        page.insert(page.end(), {"--table", "Summary=" + std::string(kSummaryFile), "--table",
+                                 "Settings=" + std::string(kSettingsFile)});
     }
     std::vector<std::string> own_pictures;  // each setting's, linked when there are many
     if (!options.no_pictures) {
@@ -596,31 +579,33 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
                 if (fs::path(file).extension() == ".svg") {
                     const bool own = job.script == "convergence.gp";
                     if (own && many) {
-                        own_pictures.push_back("pictures/" + file);
+                        own_pictures.push_back(folder_path(std::string(kPicturesFolder), file));
                     } else {
-                        page.insert(page.end(), {"--picture", "pictures/" + file});
+                        page.insert(page.end(),
+                                    {"--picture", folder_path(std::string(kPicturesFolder), file)});
                     }
                 }
             }
         }
     }
     page.insert(page.end(),
-                {"--code", "Repeat one run by hand=" +
-                               without_final_newlines(read_text(study.out + "/repeat.txt"))});
-    for (const char* file : {"summary.csv", "conclusions.csv", "summary.txt", "settings.csv",
-                             "runs.csv", "iohanalyzer.csv", "repeat.txt", "study.txt", "joblog"}) {
-        if (fs::exists(fs::path(study.out) / file)) {
-            page.insert(page.end(), {"--link", file});
+                {"--code", "Repeat one run by hand=" + without_final_newlines(read_text(
+                                                           folder_path(study.out, kRepeatFile)))});
+    for (std::string_view file :
+         {kSummaryFile, kConclusionsFile, kSummaryTextFile, kSettingsFile, kRunsFile,
+          kIohanalyzerFile, kRepeatFile, kStudyTextFile, kJoblogFile}) {
+        if (fs::exists(folder_path(study.out, file))) {
+            page.insert(page.end(), {"--link", std::string(file)});
         }
     }
     if (!options.no_pictures) {
-        page.insert(page.end(), {"--link", "pictures"});
+        page.insert(page.end(), {"--link", std::string(kPicturesFolder)});
     }
     for (const std::string& picture : own_pictures) {
         page.insert(page.end(), {"--link", picture});
     }
     if (run_process(page) != 0) {
-        fail("the page index.html could not be written");
+        fail("the page " + std::string(kPageFile) + " could not be written");
     }
 }
 
@@ -701,7 +686,7 @@ int submit_study(const Study& study) {
         std::cout << job << std::endl;
         return 0;
     }
-    StudyRuns runs = {study.out + "/runs", {}, options.first_seed, options.runs};
+    StudyRuns runs = {folder_path(study.out, kRunsFolder), {}, options.first_seed, options.runs};
     for (const Setting& setting : study.settings) {
         runs.settings.push_back(setting_id(setting));
     }
@@ -781,30 +766,30 @@ int main(int argc, char** argv) {
         return submit_study(study);
     }
     // From here on nothing is bad usage any more.
-    const std::string runs_folder = study.out + "/runs";
+    const std::string runs_folder = folder_path(study.out, kRunsFolder);
     if (::mkdir(runs_folder.c_str(), 0777) != 0 && errno != EEXIST) {
         fail("cannot make " + runs_folder + ": " + std::strerror(errno));
     }
-    if (!is_file(study.out + "/study.conf")) {
-        write_or_fail(study.out + "/study.conf", study_conf_text(study.options));
+    if (!is_file(folder_path(study.out, kStudyConfFile))) {
+        write_or_fail(folder_path(study.out, kStudyConfFile), study_conf_text(study.options));
     }
     clean_leftovers(study.out);
-    std::string work = study.out + "/.work-XXXXXX";
+    std::string work = work_folder_template(study.out);
     if (::mkdtemp(work.data()) == nullptr) {
         fail("cannot write into " + study.out + ": " + std::strerror(errno));
     }
     study.work = working_folder = work;
 
     std::vector<MinimumJob> minima = start_minima(study);
-    write_or_fail(study.out + "/repeat.txt", repeat_text(study));
+    write_or_fail(folder_path(study.out, kRepeatFile), repeat_text(study));
     const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
     const std::vector<MissingRuns> planned =
         runs_to_do(study.out, study.settings, study.options.first_seed, last_seed(study.options));
-    study.started = described(study.out + "/study.txt", "started");
+    study.started = described(folder_path(study.out, kStudyTextFile), "started");
     if (study.started.empty()) {
         study.started = utc_now();
     }
-    write_or_fail(study.out + "/study.txt", study_description(study, ""));
+    write_or_fail(folder_path(study.out, kStudyTextFile), study_description(study, ""));
 
     bool all_well = true;
     long long named = 0;
@@ -822,7 +807,7 @@ int main(int argc, char** argv) {
         fail("some jobs failed, though every run is in place");
     }
 
-    write_or_fail(study.out + "/settings.csv",
+    write_or_fail(folder_path(study.out, kSettingsFile),
                   settings_csv_text(study.settings, finish_minima(study, minima)));
     const std::string plot_data = study.work + "/plot-data";
     ::mkdir(plot_data.c_str(), 0777);
@@ -832,7 +817,7 @@ int main(int argc, char** argv) {
     if (!study.options.no_pictures) {
         draw_pictures(study);
     }
-    write_or_fail(study.out + "/study.txt", study_description(study, utc_now()));
+    write_or_fail(folder_path(study.out, kStudyTextFile), study_description(study, utc_now()));
     write_page(study, std::vector<std::string>(argv, argv + argc));
     fs::remove_all(study.work);
     return 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "folder.h"
 #include "grid.h"
 #include "model.h"
 #include "options.h"
@@ -34,6 +35,7 @@ struct SettingFacts {
 
 struct Study {
     std::string folder;
+    std::string runs;      // FOLDER/runs
     StudyOptions options;  // from study.conf
     std::vector<Setting> grid;
     std::vector<SettingFacts> settings;  // of the grid's settings, index by index
@@ -80,12 +82,14 @@ std::string read_or_fail(const std::string& path) {
 Study read_study(const std::string& folder) {
     Study study;
     study.folder = folder;
+    study.runs = folder_path(folder, kRunsFolder);
     std::string error;
-    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), study.options, error)) {
+    if (!parse_study_conf(read_or_fail(folder_path(folder, kStudyConfFile)), study.options,
+                          error)) {
         fail(folder + "/" + error);
     }
     std::vector<SettingRow> rows;
-    if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
+    if (!read_settings_csv(folder_path(folder, kSettingsFile), rows, error)) {
         fail(error);
     }
     for (const SettingRow& row : rows) {
@@ -228,10 +232,10 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
     std::vector<GenerationLine> lines;
     std::string error;
     for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
-        const std::string path = study.folder + "/runs/" + facts.id + "/" + std::to_string(seed);
+        const std::string seed_text = std::to_string(seed);
+        const std::string path = report_path(study.runs, facts.id, seed_text);
         const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
-        const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(generations) +
                  " generations: " + error);
@@ -284,9 +288,9 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
 // Whether the two settings' reports are byte for byte the same, seed by seed.
 bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
     for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
-        const std::string run = "/" + std::to_string(seed);
-        if (read_or_fail(study.folder + "/runs/" + a.id + run) !=
-            read_or_fail(study.folder + "/runs/" + b.id + run)) {
+        const std::string seed_text = std::to_string(seed);
+        if (read_or_fail(report_path(study.runs, a.id, seed_text)) !=
+            read_or_fail(report_path(study.runs, b.id, seed_text))) {
             return false;
         }
     }
@@ -572,8 +576,8 @@ int main(int argc, char** argv) {
 
     Output runs_csv;
     Output ioh_csv;
-    open_output(runs_csv, study.folder + "/runs.csv");
-    open_output(ioh_csv, study.folder + "/iohanalyzer.csv");
+    open_output(runs_csv, folder_path(study.folder, kRunsFile));
+    open_output(ioh_csv, folder_path(study.folder, kIohanalyzerFile));
     runs_csv.buffer = csv_header(kRunsColumns) + "\n";
     ioh_csv.buffer = csv_header(kIohColumns) + "\n";
     std::vector<SettingResults> results;
@@ -587,10 +591,11 @@ int main(int argc, char** argv) {
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         summary_csv += csv_line(summary_fields(study, s, conclusions[s]));
     }
-    write_text_file(study.folder + "/summary.csv", summary_csv);
-    write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));
+    write_text_file(folder_path(study.folder, kSummaryFile), summary_csv);
+    write_text_file(folder_path(study.folder, kConclusionsFile),
+                    conclusions_csv(study, conclusions));
     const std::string table = format_table(study, conclusions);
-    write_text_file(study.folder + "/summary.txt", table);
+    write_text_file(folder_path(study.folder, kSummaryTextFile), table);
     if (!plot_data.empty()) {
         write_plot_data(plot_data, study, results, conclusions);
     }
