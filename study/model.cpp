@@ -1,13 +1,16 @@
 #include "model.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include "compare.h"
 #include "text.h"
+#include "whole_file.h"
 
 std::string seed_list_text(const std::vector<SeedRange>& seeds) {
     std::string text;
@@ -57,6 +60,52 @@ std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& s
     }
     return batches;
 }
+
+namespace {
+
+// The columns of summary.csv that read_standings takes, by name; read_summary_csv reads them
+// through the one CSV dialect and can stand in for this once read_standings moves.
+constexpr std::array<std::string_view, 5> kSummaryColumns = {"setting", "ert", "success_rate",
+                                                             "final_median", "same_runs_as"};
+enum SummaryColumn {
+    kSummarySetting,
+    kSummaryErt,
+    kSummarySuccessRate,
+    kSummaryFinalMedian,
+    kSummarySameRunsAs,
+};
+
+// Reads the CSV file at path: its header, where each column of the model stands in it, and the
+// lines after it; false with error when the file cannot be read or lacks a column.
+template <std::size_t count>
+bool read_csv(const std::string& path, const std::array<std::string_view, count>& columns,
+              std::vector<std::string>& header, std::array<std::size_t, count>& at,
+              std::vector<std::string>& lines, std::string& error) {
+    std::string text;
+    if (!read_whole_file(path, text) || text.empty()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::istringstream stream(text);
+    std::string line;
+    std::getline(stream, line);
+    header = split(line, ',');
+    for (std::size_t c = 0; c < count; ++c) {
+        const auto found = std::find(header.begin(), header.end(), columns[c]);
+        if (found == header.end()) {
+            error = path + ": no column " + std::string(columns[c]);
+            return false;
+        }
+        at[c] = static_cast<std::size_t>(found - header.begin());
+    }
+    lines.clear();
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool read_standings(const std::string& folder, std::vector<SettingStanding>& standings,
                     std::string& error) {

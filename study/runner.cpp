@@ -24,6 +24,8 @@
 #include "model.h"
 #include "process.h"
 #include "progress.h"
+#include "text.h"
+#include "whole_file.h"
 
 extern char** environ;
 

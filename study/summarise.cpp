@@ -2,7 +2,6 @@
 // conclusions.csv and the table, and on request into the data files that the study's gnuplot
 // scripts draw.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "report.h"
 #include "statistics.h"
 #include "tables.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -46,15 +46,6 @@ struct SettingResults {
     std::vector<RunOutcome> outcomes;
     std::vector<std::vector<double>> distances;  // [generation][run]
     unsigned long long reports_hash = 0;         // of every report, in seed order
-};
-
-// What the summary says of a setting beyond its own runs' statistics.
-struct Conclusion {
-    SettingSummary summary;
-    Interval success;
-    Interval ert;
-    Comparison comparison;
-    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -135,63 +126,6 @@ void finish_output(Output& output) {
     }
 }
 
-// Appends one CSV line of fields in their columns' order.
-template <std::size_t count>
-void append_line(std::string& text, const std::array<std::string, count>& fields) {
-    for (std::size_t f = 0; f < count; ++f) {
-        if (f > 0) {
-            text += ',';
-        }
-        text += fields[f];
-    }
-    text += '\n';
-}
-
-// A value that is not finite: NA for an empty set, inf for an ERT without success.
-std::string not_finite_text(double value) {
-    return std::isnan(value) ? "NA" : "inf";
-}
-
-// Every digit of a derived value (the shortest text that reads back as the same double).
-std::string format_value(double value) {
-    if (!std::isfinite(value)) {
-        return not_finite_text(value);
-    }
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-// Four significant digits for a reader, in plain decimals below 1e15.
-std::string format_short(double value) {
-    if (!std::isfinite(value)) {
-        return not_finite_text(value);
-    }
-    char text[40];
-    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
-        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 3);
-        std::snprintf(text, sizeof text, "%.0f", std::round(value / unit) * unit);
-    } else {
-        std::snprintf(text, sizeof text, "%.4g", value);
-    }
-    return text;
-}
-
-// A fitness as the report prints it (six significant digits): four would hide every difference
-// near a minimum such as -45.1046.
-std::string format_fitness(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-std::string format_percent(double rate) {
-    return format_short(rate * 100) + "%";
-}
-
 // A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
 // (find_same_runs compares the reports themselves).
 unsigned long long hash_report(const std::string& report, unsigned long long hash) {
@@ -215,18 +149,6 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
     const SettingFacts& facts = study.settings[s];
     const int generations = static_cast<int>(setting.generations);
     const long long per_generation = setting.population + setting.children;
-    // The fields of one line of runs.csv and of iohanalyzer.csv, by column.
-    std::array<std::string, kRunsColumns.size()> row;
-    row[kRunsSetting] = facts.id;
-    row[kRunsObjective] = std::to_string(setting.objective);
-    row[kRunsProgram] = setting.program;
-    row[kRunsPopulation] = std::to_string(setting.population);
-    row[kRunsChildren] = std::to_string(setting.children);
-    row[kRunsGenerations] = std::to_string(setting.generations);
-    std::array<std::string, kIohColumns.size()> ioh;
-    ioh[kIohAlgorithmId] = facts.id;
-    ioh[kIohFunctionId] = setting.program + "-f" + std::to_string(setting.objective);
-    ioh[kIohDimension] = "2";
     SettingResults results;
     results.distances.assign(generations, std::vector<double>());
     std::vector<GenerationLine> lines;
@@ -249,6 +171,8 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
         const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         double best_so_far = 0;
         std::string_view best_so_far_text;
+        std::vector<GenerationRow> rows;
+        rows.reserve(generations);
         for (int g = 0; g < generations; ++g) {
             const GenerationLine& line = lines[g];
             best_so_far = lines[so_far[g]].best_value;
@@ -261,22 +185,11 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
                 outcome.evaluations_used = evaluations;
             }
             results.distances[g].push_back(std::max(0.0, best_so_far - facts.known));
-
-            row[kRunsSeed] = seed_text;
-            row[kRunsGeneration] = std::to_string(g + 1);
-            row[kRunsEvaluations] = std::to_string(evaluations);
-            row[kRunsMeanFitness] = line.mean;
-            row[kRunsBestFitness] = line.best;
-            row[kRunsBestSoFar] = best_so_far_text;
-            row[kRunsBestX] = line.x;
-            row[kRunsBestY] = line.y;
-            append_line(runs_csv.buffer, row);
-
-            ioh[kIohEvaluations] = row[kRunsEvaluations];
-            ioh[kIohRawY] = best_so_far_text;
-            ioh[kIohRunId] = seed_text;
-            append_line(ioh_csv.buffer, ioh);
+            rows.push_back(
+                {facts.id, setting, seed_text, g + 1, evaluations, line, best_so_far_text});
         }
+        append_csv_rows(runs_csv.buffer, runs_table(), rows);
+        append_csv_rows(ioh_csv.buffer, iohanalyzer_table(), rows);
         outcome.final_best = best_so_far;
         results.outcomes.push_back(outcome);
         maybe_flush(runs_csv);
@@ -315,11 +228,16 @@ std::vector<int> find_same_runs(const Study& study, const std::vector<SettingRes
     return same;
 }
 
-std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
-    std::vector<Conclusion> conclusions(study.settings.size());
+// The line of summary.csv of every setting.
+std::vector<SummaryRow> conclude(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<SummaryRow> conclusions(study.settings.size());
     const std::vector<int> same = find_same_runs(study, results);
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        Conclusion& conclusion = conclusions[s];
+        SummaryRow& conclusion = conclusions[s];
+        conclusion.id = study.settings[s].id;
+        conclusion.setting = study.grid[s];
+        conclusion.known_minimum = study.settings[s].known_text;
+        conclusion.target = study.options.target;
         conclusion.summary = summarise_setting(results[s].outcomes);
         conclusion.success = wilson_interval(conclusion.summary.successes, conclusion.summary.runs);
         conclusion.ert = ert_bootstrap_interval(results[s].outcomes, seed_of(study.settings[s].id));
@@ -344,77 +262,13 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
     return conclusions;
 }
 
-// The fields of a setting's line of summary.csv, by column.
-std::vector<std::string> summary_fields(const Study& study, std::size_t s,
-                                        const Conclusion& conclusion) {
-    const Setting& setting = study.grid[s];
-    const SettingSummary& summary = conclusion.summary;
-    std::vector<std::string> fields(kSummaryColumns.size());
-    fields[kSummarySetting] = study.settings[s].id;
-    fields[kSummaryObjective] = std::to_string(setting.objective);
-    fields[kSummaryProgram] = setting.program;
-    fields[kSummaryPopulation] = std::to_string(setting.population);
-    fields[kSummaryChildren] = std::to_string(setting.children);
-    fields[kSummaryGenerations] = std::to_string(setting.generations);
-    fields[kSummaryRuns] = std::to_string(summary.runs);
-    fields[kSummaryKnownMinimum] = study.settings[s].known_text;
-    fields[kSummaryTarget] = format_value(study.options.target);
-    fields[kSummarySuccesses] = std::to_string(summary.successes);
-    fields[kSummarySuccessRate] = format_value(summary.success_rate);
-    fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
-    fields[kSummarySuccessRateHigh] = format_value(conclusion.success.high);
-    fields[kSummaryErt] = format_value(summary.ert);
-    fields[kSummaryErtLow] = format_value(conclusion.ert.low);
-    fields[kSummaryErtHigh] = format_value(conclusion.ert.high);
-    fields[kSummaryComparison] = conclusion.comparison.verdict;
-    fields[kSummaryComparisonP] = format_value(conclusion.comparison.p_value);
-    fields[kSummaryFirstSuccessQ1] = format_value(summary.first_success_q1);
-    fields[kSummaryFirstSuccessMedian] = format_value(summary.first_success_median);
-    fields[kSummaryFirstSuccessQ3] = format_value(summary.first_success_q3);
-    fields[kSummaryFinalMin] = format_value(summary.final_min);
-    fields[kSummaryFinalQ1] = format_value(summary.final_q1);
-    fields[kSummaryFinalMedian] = format_value(summary.final_median);
-    fields[kSummaryFinalQ3] = format_value(summary.final_q3);
-    fields[kSummaryFinalMax] = format_value(summary.final_max);
-    fields[kSummarySameRunsAs] = conclusion.same_runs_as;
-    return fields;
-}
-
-std::string interval_text(const Interval& interval, bool percent) {
-    return "[" + (percent ? format_short(interval.low * 100) : format_short(interval.low)) + ", " +
-           (percent ? format_short(interval.high * 100) : format_short(interval.high)) + "]";
-}
-
-std::string comparison_text(const Comparison& comparison) {
-    return std::isnan(comparison.p_value)
-               ? comparison.verdict
-               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
-}
-
-// The page's first table, narrow enough for a phone: the answer per setting.
-std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& conclusions) {
-    std::string csv = csv_header(kConclusionsColumns) + "\n";
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Conclusion& c = conclusions[s];
-        std::vector<std::string> fields(kConclusionsColumns.size());
-        fields[kConclusionsSetting] = study.settings[s].id;
-        fields[kConclusionsSuccess] =
-            format_percent(c.summary.success_rate) + " " + interval_text(c.success, true);
-        fields[kConclusionsErt] = format_short(c.summary.ert) + " " + interval_text(c.ert, false);
-        fields[kConclusionsComparison] = comparison_text(c.comparison);
-        fields[kConclusionsFinalMedian] = format_fitness(c.summary.final_median);
-        csv += csv_line(fields);
-    }
-    return csv;
-}
-
 // The plain-text table, each column as wide as its widest entry.
-std::string format_table(const Study& study, const std::vector<Conclusion>& conclusions) {
+std::string format_table(const Study& study, const std::vector<SummaryRow>& conclusions) {
     std::vector<std::vector<std::string>> table = {
         {"setting", "runs", "success", "95% interval", "ERT", "95% interval", "against the best",
          "1st q1", "1st med", "1st q3", "final min", "q1", "median", "q3", "max", "same runs as"}};
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Conclusion& c = conclusions[s];
+        const SummaryRow& c = conclusions[s];
         const SettingSummary& summary = c.summary;
         table.push_back({study.settings[s].id, std::to_string(summary.runs),
                          format_percent(summary.success_rate), interval_text(c.success, true),
@@ -457,7 +311,7 @@ void write_text_file(const std::string& path, const std::string& text) {
 
 // What the choice of pictures needs of each setting, from the summary just made.
 std::vector<SettingStanding> standings_of(const Study& study,
-                                          const std::vector<Conclusion>& conclusions) {
+                                          const std::vector<SummaryRow>& conclusions) {
     std::vector<SettingStanding> standings;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         standings.push_back({conclusions[s].summary.ert, conclusions[s].summary.success_rate,
@@ -473,7 +327,7 @@ std::vector<SettingStanding> standings_of(const Study& study,
 // N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
-                     const std::vector<Conclusion>& conclusions) {
+                     const std::vector<SummaryRow>& conclusions) {
     const std::vector<Setting>& grid = study.grid;
     const std::vector<long long> budgets = objective_budgets(grid);
     std::string convergence;
@@ -578,22 +432,19 @@ int main(int argc, char** argv) {
     Output ioh_csv;
     open_output(runs_csv, folder_path(study.folder, kRunsFile));
     open_output(ioh_csv, folder_path(study.folder, kIohanalyzerFile));
-    runs_csv.buffer = csv_header(kRunsColumns) + "\n";
-    ioh_csv.buffer = csv_header(kIohColumns) + "\n";
+    runs_csv.buffer = csv_header(runs_table());
+    ioh_csv.buffer = csv_header(iohanalyzer_table());
     std::vector<SettingResults> results;
     for (std::size_t s = 0; s < study.grid.size(); ++s) {
         results.push_back(read_setting(study, s, runs_csv, ioh_csv));
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
-    const std::vector<Conclusion> conclusions = conclude(study, results);
-    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        summary_csv += csv_line(summary_fields(study, s, conclusions[s]));
-    }
-    write_text_file(folder_path(study.folder, kSummaryFile), summary_csv);
+    const std::vector<SummaryRow> conclusions = conclude(study, results);
+    write_text_file(folder_path(study.folder, kSummaryFile),
+                    csv_text(summary_table(), conclusions));
     write_text_file(folder_path(study.folder, kConclusionsFile),
-                    conclusions_csv(study, conclusions));
+                    csv_text(conclusions_table(), conclusions));
     const std::string table = format_table(study, conclusions);
     write_text_file(folder_path(study.folder, kSummaryTextFile), table);
     if (!plot_data.empty()) {

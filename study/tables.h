@@ -1,145 +1,44 @@
-// The CSV files of a study: the columns of each, in order; settings.csv written and read.
+// The CSV files of a study: each column defined once, by its name and how its value is
+// written (and read back, where a reader takes it), so that a file's header and its rows
+// cannot disagree. Written in the one dialect of common/csv.h.
 #pragma once
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "csv.h"
+#include "compare.h"
 #include "grid.h"
-#include "text.h"
-#include "whole_file.h"
+#include "report.h"
+#include "statistics.h"
 
-inline constexpr std::array<std::string_view, 9> kSettingsColumns = {
-    "setting",     "objective",     "program", "population", "children",
-    "generations", "known_minimum", "known_x", "known_y"};
-enum SettingsColumn {
-    kSettingsSetting,
-    kSettingsObjective,
-    kSettingsProgram,
-    kSettingsPopulation,
-    kSettingsChildren,
-    kSettingsGenerations,
-    kSettingsKnownMinimum,
-    kSettingsKnownX,
-    kSettingsKnownY,
+// A column of a CSV file whose lines are rows of type Row.
+template <typename Row>
+struct Column {
+    std::string_view name;
+    // Appends the row's value as text, unquoted.
+    void (*write)(const Row& row, std::string& text);
+    // Takes the value back into the row; false when the text is malformed. Null for a column
+    // that nothing reads.
+    bool (*read)(const std::string& text, Row& row);
 };
 
-inline constexpr std::array<std::string_view, 14> kRunsColumns = {
-    "setting",      "objective",   "program",    "population",  "children",
-    "generations",  "seed",        "generation", "evaluations", "mean_fitness",
-    "best_fitness", "best_so_far", "best_x",     "best_y"};
-enum RunsColumn {
-    kRunsSetting,
-    kRunsObjective,
-    kRunsProgram,
-    kRunsPopulation,
-    kRunsChildren,
-    kRunsGenerations,
-    kRunsSeed,
-    kRunsGeneration,
-    kRunsEvaluations,
-    kRunsMeanFitness,
-    kRunsBestFitness,
-    kRunsBestSoFar,
-    kRunsBestX,
-    kRunsBestY,
-};
+template <typename Row>
+using Table = std::vector<Column<Row>>;
 
-// In the order that IOHanalyzer's upload form preselects its columns.
-inline constexpr std::array<std::string_view, 6> kIohColumns = {
-    "evaluations", "raw_y", "function_id", "algorithm_id", "dimension", "run_id"};
-enum IohColumn {
-    kIohEvaluations,
-    kIohRawY,
-    kIohFunctionId,
-    kIohAlgorithmId,
-    kIohDimension,
-    kIohRunId,
-};
+// The writers below serve the rows of this header (tables.cpp instantiates them).
 
-inline constexpr std::array<std::string_view, 27> kSummaryColumns = {"setting",
-                                                                     "objective",
-                                                                     "program",
-                                                                     "population",
-                                                                     "children",
-                                                                     "generations",
-                                                                     "runs",
-                                                                     "known_minimum",
-                                                                     "target",
-                                                                     "successes",
-                                                                     "success_rate",
-                                                                     "success_rate_low",
-                                                                     "success_rate_high",
-                                                                     "ert",
-                                                                     "ert_low",
-                                                                     "ert_high",
-                                                                     "comparison",
-                                                                     "comparison_p",
-                                                                     "first_success_q1",
-                                                                     "first_success_median",
-                                                                     "first_success_q3",
-                                                                     "final_min",
-                                                                     "final_q1",
-                                                                     "final_median",
-                                                                     "final_q3",
-                                                                     "final_max",
-                                                                     "same_runs_as"};
-enum SummaryColumn {
-    kSummarySetting,
-    kSummaryObjective,
-    kSummaryProgram,
-    kSummaryPopulation,
-    kSummaryChildren,
-    kSummaryGenerations,
-    kSummaryRuns,
-    kSummaryKnownMinimum,
-    kSummaryTarget,
-    kSummarySuccesses,
-    kSummarySuccessRate,
-    kSummarySuccessRateLow,
-    kSummarySuccessRateHigh,
-    kSummaryErt,
-    kSummaryErtLow,
-    kSummaryErtHigh,
-    kSummaryComparison,
-    kSummaryComparisonP,
-    kSummaryFirstSuccessQ1,
-    kSummaryFirstSuccessMedian,
-    kSummaryFirstSuccessQ3,
-    kSummaryFinalMin,
-    kSummaryFinalQ1,
-    kSummaryFinalMedian,
-    kSummaryFinalQ3,
-    kSummaryFinalMax,
-    kSummarySameRunsAs,
-};
+// The header line, with its line end.
+template <typename Row>
+std::string csv_header(const Table<Row>& table);
 
-// conclusions.csv, the page's first table: the answer per setting, formatted for a reader.
-inline constexpr std::array<std::string_view, 5> kConclusionsColumns = {
-    "setting", "success rate [95% interval]", "ERT [95% interval]", "against the best",
-    "final median"};
-enum ConclusionsColumn {
-    kConclusionsSetting,
-    kConclusionsSuccess,
-    kConclusionsErt,
-    kConclusionsComparison,
-    kConclusionsFinalMedian,
-};
+// Appends a line per row, each value quoted as csv_field quotes it.
+template <typename Row>
+void append_csv_rows(std::string& text, const Table<Row>& table, const std::vector<Row>& rows);
 
-// The header line of a CSV file, without the line end.
-template <std::size_t count>
-std::string csv_header(const std::array<std::string_view, count>& columns) {
-    std::string line;
-    for (std::string_view column : columns) {
-        line += (line.empty() ? "" : ",") + std::string(column);
-    }
-    return line;
-}
+// The header and a line per row.
+template <typename Row>
+std::string csv_text(const Table<Row>& table, const std::vector<Row>& rows);
 
 // The known minimum of an objective and program as its landscape helper prints it.
 struct KnownMinimum {
@@ -148,48 +47,75 @@ struct KnownMinimum {
     std::string y;
 };
 
-std::string settings_csv_text(const std::vector<Setting>& settings,
-                              const std::vector<KnownMinimum>& minima);
-
-// One line of settings.csv.
+// A line of settings.csv.
 struct SettingRow {
     std::string id;  // as the file names it, the name of its folder under runs/
     Setting setting;
     KnownMinimum known;
 };
 
+const Table<SettingRow>& settings_table();
+
+std::string settings_csv_text(const std::vector<Setting>& settings,
+                              const std::vector<KnownMinimum>& minima);
+
 // Reads settings.csv by its column names, in the file's order. False with error when a
 // column is missing or a value is malformed.
 bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error);
 
-// Reads the CSV file at path: its header, where each column of the model stands in it, and the
-// lines after it; false with error when the file cannot be read or lacks a column.
-// Reads the CSV file at path: its header, where each column of the model stands in it, and the
-// lines after it; false with error when the file cannot be read or lacks a column.
-template <std::size_t count>
-bool read_csv(const std::string& path, const std::array<std::string_view, count>& columns,
-              std::vector<std::string>& header, std::array<std::size_t, count>& at,
-              std::vector<std::string>& lines, std::string& error) {
-    std::string text;
-    if (!read_whole_file(path, text) || text.empty()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::istringstream stream(text);
-    std::string line;
-    std::getline(stream, line);
-    header = split(line, ',');
-    for (std::size_t c = 0; c < count; ++c) {
-        const auto found = std::find(header.begin(), header.end(), columns[c]);
-        if (found == header.end()) {
-            error = path + ": no column " + std::string(columns[c]);
-            return false;
-        }
-        at[c] = static_cast<std::size_t>(found - header.begin());
-    }
-    lines.clear();
-    while (std::getline(stream, line)) {
-        lines.push_back(line);
-    }
-    return true;
-}
+// A line of runs.csv and of iohanalyzer.csv: one generation of one run.
+struct GenerationRow {
+    std::string_view id;  // the setting's, as settings.csv names it
+    const Setting& setting;
+    std::string_view seed;
+    int generation;  // from 1
+    long long evaluations;
+    const GenerationLine& line;    // as the report prints it
+    std::string_view best_so_far;  // as the report printed it
+};
+
+const Table<GenerationRow>& runs_table();
+// In the order that IOHanalyzer's upload form preselects its columns.
+const Table<GenerationRow>& iohanalyzer_table();
+
+// A line of summary.csv and of conclusions.csv: what the summary says of one setting.
+struct SummaryRow {
+    std::string id;
+    Setting setting;
+    std::string known_minimum;  // as settings.csv has it
+    double target = 0;
+    SettingSummary summary;
+    Interval success;  // 95% Wilson interval of the success rate
+    Interval ert;      // 95% bootstrap interval
+    Comparison comparison;
+    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
+};
+
+// Every digit of each value.
+const Table<SummaryRow>& summary_table();
+// The page's first table: the answer per setting, formatted for a reader.
+const Table<SummaryRow>& conclusions_table();
+
+// Reads summary.csv by its column names, in the file's order: of each row the columns that a
+// reader takes (setting, success_rate, ert, final_median, same_runs_as). False with error when
+// a column is missing or a value is malformed.
+bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, std::string& error);
+
+// Every digit of a derived value (the shortest text that reads back as the same double); NA for
+// NaN (an empty set), inf for infinity (an ERT without success).
+std::string format_value(double value);
+
+// Four significant digits for a reader, in plain decimals below 1e15.
+std::string format_short(double value);
+
+// A fitness as the report prints it (six significant digits): four would hide every difference
+// near a minimum such as -45.1046.
+std::string format_fitness(double value);
+
+std::string format_percent(double rate);
+
+// "[low, high]" in four digits, as percentages of rates when percent.
+std::string interval_text(const Interval& interval, bool percent);
+
+// The verdict with its p-value in four digits, where it has one.
+std::string comparison_text(const Comparison& comparison);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "scratch_folder.h"
 #include "whole_file.h"
 
 namespace {
@@ -24,12 +25,6 @@ const std::string kReport =
 
 class StudyFolderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = make_temporary_directory();
-    }
-    void TearDown() override {
-        remove_tree(folder_);
-    }
     // A file of the study folder, its folders made.
     void put(const std::string& name, const std::string& content) {
         const std::string path = folder_ + "/" + name;
@@ -42,7 +37,8 @@ class StudyFolderTest : public testing::Test {
         ASSERT_TRUE(begin_file(path, file));
         ASSERT_TRUE(close_file(file));
     }
-    std::string folder_;
+    const ScratchFolder scratch_;
+    const std::string folder_ = scratch_.path;
 };
 
 TEST_F(StudyFolderTest, EachRunsReportLiesUnderRunsSettingSeed) {

@@ -10,6 +10,7 @@
 
 #include "grid.h"
 #include "program_runner.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -66,18 +67,14 @@ StudyOptions defaults_with_out(const std::string& out) {
     return o;
 }
 
+// With a host file that can be read.
 class StudyOptionsTest : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = make_temporary_directory();
-        hosts_ = folder_ + "/hosts";
+    StudyOptionsTest() {
         write_file(hosts_, ":\n");
     }
-    void TearDown() override {
-        remove_tree(folder_);
-    }
-    std::string folder_;
-    std::string hosts_;
+    const ScratchFolder folder_;
+    const std::string hosts_ = folder_.path + "/hosts";
 };
 
 TEST_F(StudyOptionsTest, EachKindOfOptionLandsInItsFieldInBothSpellings) {
