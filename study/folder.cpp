@@ -13,19 +13,19 @@
 
 namespace fs = std::filesystem;
 
-std::string folder_path(const std::string& folder, std::string_view name) {
-    return folder + "/" + std::string(name);
+std::string folder_path(std::string_view folder, std::string_view name) {
+    return std::string(folder) + "/" + std::string(name);
 }
 
-std::string work_folder_template(const std::string& folder) {
+std::string work_folder_template(std::string_view folder) {
     return folder_path(folder, std::string(kWorkPrefix) + "XXXXXX");
 }
 
-std::string setting_reports_path(const std::string& runs, std::string_view setting) {
+std::string setting_reports_path(std::string_view runs, std::string_view setting) {
     return folder_path(runs, setting);
 }
 
-std::string report_path(const std::string& runs, std::string_view setting, std::string_view seed) {
+std::string report_path(std::string_view runs, std::string_view setting, std::string_view seed) {
     return folder_path(setting_reports_path(runs, setting), seed);
 }
 

@@ -29,16 +29,16 @@ inline constexpr std::string_view kLockFile = ".lock";
 inline constexpr std::string_view kWorkPrefix = ".work-";
 
 // FOLDER/NAME.
-std::string folder_path(const std::string& folder, std::string_view name);
+std::string folder_path(std::string_view folder, std::string_view name);
 
 // FOLDER/.work-XXXXXX, for mkdtemp.
-std::string work_folder_template(const std::string& folder);
+std::string work_folder_template(std::string_view folder);
 
 // RUNS/SETTING, the reports of one setting; RUNS is a study's FOLDER/runs.
-std::string setting_reports_path(const std::string& runs, std::string_view setting);
+std::string setting_reports_path(std::string_view runs, std::string_view setting);
 
 // RUNS/SETTING/SEED, the report of one run.
-std::string report_path(const std::string& runs, std::string_view setting, std::string_view seed);
+std::string report_path(std::string_view runs, std::string_view setting, std::string_view seed);
 
 // The seeds that name a file in RUNS/SETTING, by the names alone: a seed's report is named by
 // its digits.

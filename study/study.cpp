@@ -579,10 +579,9 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
                 if (fs::path(file).extension() == ".svg") {
                     const bool own = job.script == "convergence.gp";
                     if (own && many) {
-                        own_pictures.push_back(folder_path(std::string(kPicturesFolder), file));
+                        own_pictures.push_back(folder_path(kPicturesFolder, file));
                     } else {
-                        page.insert(page.end(),
-                                    {"--picture", folder_path(std::string(kPicturesFolder), file)});
+                        page.insert(page.end(), {"--picture", folder_path(kPicturesFolder, file)});
                     }
                 }
             }
