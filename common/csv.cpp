@@ -83,8 +83,22 @@ bool parse_csv(std::string_view text, Csv& table, std::string& error) {
     return true;
 }
 
+// Counted in parts of at most 255 characters, each into one byte, with no early exit: the
+// compiler turns that into vector code, and the summariser asks this of millions of lines.
+std::size_t csv_special_characters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += 255) {
+        unsigned char in_part = 0;
+        for (const char c : text.substr(at, 255)) {
+            in_part += (c == ',') + (c == '"') + (c == '\r') + (c == '\n');
+        }
+        count += in_part;
+    }
+    return count;
+}
+
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (csv_special_characters(text) == 0) {
         return std::string(text);
     }
     std::string quoted = "\"";

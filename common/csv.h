@@ -16,6 +16,9 @@ struct Csv {
 // is dropped. On a fault returns false and says why, naming the line.
 bool parse_csv(std::string_view text, Csv& table, std::string& error);
 
+// The characters of text that a field must not hold unquoted: commas, quotes and line ends.
+std::size_t csv_special_characters(std::string_view text);
+
 // The field as it stands in a line: quoted only where it must be.
 std::string csv_field(std::string_view text);
 

@@ -244,7 +244,8 @@ std::vector<std::string> gnuplot_arguments(const PictureJob& job) {
 }
 
 std::string picture_plan_text(const std::vector<PictureJob>& jobs) {
-    std::string text = csv_header(kPicturePlanColumns) + "\n";
+    std::string text =
+        csv_line(std::vector<std::string>(kPicturePlanColumns.begin(), kPicturePlanColumns.end()));
     for (const PictureJob& job : jobs) {
         std::vector<std::string> fields(kPicturePlanColumns.size());
         fields[kPicturePlanScript] = job.script;

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model.h"
+#include "folder.h"
+#include "grid.h"
 
 // What the choice of pictures takes from a setting's summary.
 struct SettingStanding {
@@ -84,10 +85,6 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
 
 // The job's values as gnuplot's arguments after its script, NAME=VALUE each.
 std::vector<std::string> gnuplot_arguments(const PictureJob& job);
-
-// The picture plan in the study folder: written by the summariser, which holds the standings,
-// and drawn by the study.
-inline constexpr std::string_view kPicturePlanFile = "pictures.csv";
 
 // Its columns; the values and the files hold one NAME=VALUE, one file name, per line.
 inline constexpr std::array<std::string_view, 3> kPicturePlanColumns = {"script", "values",

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "folder.h"
 #include "process.h"
 #include "progress.h"
 #include "protocol.h"
@@ -227,9 +228,8 @@ std::string describe_status(int status) {
 // when that fails.
 bool file_report(const std::string& runs, const std::string& setting, const std::string& seed,
                  const std::string& report) {
-    const std::string folder = runs + "/" + setting;
-    ::mkdir(folder.c_str(), 0777);
-    return write_whole_file(folder + "/" + seed, report);
+    ::mkdir(setting_reports_path(runs, setting).c_str(), 0777);
+    return write_whole_file(report_path(runs, setting, seed), report);
 }
 
 // The failed runs by cause, each told once with its count and its first run. A run that a

@@ -1,6 +1,5 @@
 #include "slurm.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "folder.h"
 #include "process.h"
 #include "progress.h"
 
@@ -161,19 +161,9 @@ std::string job_output_stem(const std::string& output_stem, const std::string& j
 long long finished_runs(const StudyRuns& study) {
     long long count = 0;
     for (const std::string& setting : study.settings) {
-        DIR* folder = ::opendir((study.runs_folder + "/" + setting).c_str());
-        if (folder == nullptr) {
-            continue;
+        for (long long seed : report_seeds(setting_reports_path(study.runs_folder, setting))) {
+            count += seed >= study.first_seed && seed < study.first_seed + study.runs;
         }
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string name = entry->d_name;
-            if (!name.empty() && name.size() < 12 &&
-                name.find_first_not_of("0123456789") == std::string::npos) {
-                const long long seed = std::atoll(name.c_str());
-                count += seed >= study.first_seed && seed < study.first_seed + study.runs;
-            }
-        }
-        ::closedir(folder);
     }
     return count;
 }

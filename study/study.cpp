@@ -3,7 +3,6 @@
 // pictures. Every check happens before anything is written; then the study holds its
 // folder's lock to the end. See --help.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "folder.h"
+#include "grid.h"
 #include "hosts.h"
-#include "model.h"
+#include "memory.h"
+#include "options.h"
 #include "picture_files.h"
 #include "pictures.h"
 #include "process.h"
 #include "protocol.h"
 #include "slurm.h"
+#include "tables.h"
 #include "text.h"
 #include "tool_paths.h"
 #include "whole_file.h"
@@ -61,12 +64,12 @@ bool is_executable_file(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-// The helpers this request needs, each at its configured place.
-void check_tools(const ToolPaths& tools, const StudyRequest& request) {
+// The helpers these options need, each at its configured place.
+void check_tools(const ToolPaths& tools, const StudyOptions& options) {
     std::vector<std::pair<std::string, std::string>> needed = {
         {"gaminimize-study-runner", tools.runner},
         {"gaminimize-study-summarise", tools.summariser}};
-    for (const std::string& program : request.option("program").words) {
+    for (const std::string& program : options.programs) {
         needed.emplace_back(program, tools.programs.at(program));
         needed.emplace_back(program + "-landscape", tools.landscapes.at(program));
     }
@@ -83,7 +86,7 @@ void check_tools(const ToolPaths& tools, const StudyRequest& request) {
     if (!on_path("parallel")) {
         usage_error("GNU parallel cannot be found; install the Debian package parallel");
     }
-    if (!request.given("no-pictures")) {
+    if (!options.no_pictures) {
         if (!on_path("gnuplot")) {
             usage_error(
                 "gnuplot cannot be found; install the Debian package gnuplot-nox, or use "
@@ -118,15 +121,14 @@ void write_or_fail(const std::string& path, const std::string& content) {
 // files reports. The workers do not hold it; without their store they write nothing here.
 int folder_lock = -1;
 
-int open_lock(const std::string& out, bool create) {
-    const std::string path = out + "/.lock";
-    const int descriptor =
-        ::open(path.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0644);
-    if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        usage_error("--out: '" + out +
-                    "' is in use by another study (its .lock is held); wait until it ends");
+// The folder's lock, or -1 when it cannot be opened; refused when another study holds it.
+int take_lock(const std::string& out, bool create) {
+    const int lock = open_lock(out, create);
+    if (lock < 0 && errno == EWOULDBLOCK) {
+        usage_error("--out: '" + out + "' is in use by another study (its " +
+                    std::string(kLockFile) + " is held); wait until it ends");
     }
-    return descriptor;
+    return lock;
 }
 
 // Takes the study folder: every refusal before anything is written, then the lock.
@@ -147,50 +149,27 @@ void claim_folder(const std::string& out, const std::string& conf) {
     if (::stat(out.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         usage_error("--out: '" + out + "' is not a folder");
     }
-    int lock = open_lock(out, false);
-    const std::string conf_path = out + "/study.conf";
+    int lock = take_lock(out, false);
+    const std::string conf_path = folder_path(out, kStudyConfFile);
     if (is_file(conf_path)) {
         if (without_final_newlines(read_text(conf_path)) != without_final_newlines(conf)) {
-            usage_error("--out: '" + out +
-                        "' holds a different study (see its study.conf); choose another folder");
+            usage_error("--out: '" + out + "' holds a different study (see its " +
+                        std::string(kStudyConfFile) + "); choose another folder");
         }
-    } else {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
-            if (entry.path().filename() != ".lock") {
-                usage_error("--out: '" + out +
-                            "' holds other files and no study; choose a new or empty folder");
-            }
-        }
+    } else if (holds_other_files(out)) {
+        usage_error("--out: '" + out +
+                    "' holds other files and no study; choose a new or empty folder");
     }
     if (::access(out.c_str(), W_OK | X_OK) != 0) {
         usage_error("--out: cannot write into '" + out + "'");
     }
     if (lock < 0) {
-        lock = open_lock(out, true);
+        lock = take_lock(out, true);
         if (lock < 0) {
             usage_error("--out: cannot write into '" + out + "': " + std::strerror(errno));
         }
     }
     folder_lock = lock;
-}
-
-// Leftovers of a study that was killed: its working folder and half-written files.
-void clean_leftovers(const std::string& out) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(out), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(".work-", 0) == 0 || is_temporary_name(name)) {
-            fs::remove_all(entry.path(), error);
-        }
-    }
-    for (const auto& folder : fs::directory_iterator(fs::path(out) / "runs", error)) {
-        for (const auto& entry : fs::directory_iterator(folder.path(), error)) {
-            if (is_temporary_name(entry.path().filename().string())) {
-                fs::remove(entry.path(), error);
-            }
-        }
-    }
 }
 
 std::string utc_now() {
@@ -219,7 +198,7 @@ std::string absolute_path(const std::string& path) {
 
 // Everything the steps of one study share.
 struct Study {
-    StudyRequest request;
+    StudyOptions options;
     std::vector<Setting> settings;
     ToolPaths tools;
     std::string out;  // absolute, the given name appended literally to the working folder
@@ -242,12 +221,12 @@ std::string study_description(const Study& study, const std::string& finished) {
         text += "finished\t" + finished + "\n";
     }
     text += "host\t" + host_name() + "\n";
-    for (const std::string& program : study.request.option("program").words) {
+    for (const std::string& program : study.options.programs) {
         text += "program\t" + program + "\t" + study.tools.programs.at(program) + "\n";
     }
     text += "faketime\t" + study.tools.faketime_library + "\n";
-    if (study.request.given("hosts")) {
-        text += "hosts\t" + absolute_path(study.request.option("hosts").text) + "\n";
+    if (study.options.hosts) {
+        text += "hosts\t" + absolute_path(*study.options.hosts) + "\n";
     }
     if (!study.job_prefix.empty()) {
         text += "slurm\tjob " + std::string(std::getenv("SLURM_JOB_ID")) + ", " +
@@ -269,7 +248,7 @@ std::string described(const std::string& path, const std::string& key) {
 
 std::string repeat_text(const Study& study) {
     const Setting& setting = study.settings.front();
-    const std::string seed = std::to_string(first_seed(study.request));
+    const std::string seed = std::to_string(study.options.first_seed);
     return "# Repeat run SEED of setting SETTING by hand: in an empty folder (no plots/data/),\n"
            "# answer the dialogue with the setting's objective, N, M and G and fix the clock at\n"
            "# the seed. Its report equals runs/SETTING/SEED. For seed " +
@@ -292,8 +271,8 @@ struct MinimumJob {
 
 std::vector<MinimumJob> start_minima(const Study& study) {
     std::vector<MinimumJob> jobs;
-    for (long long objective : study.request.numbers("objective")) {
-        for (const std::string& program : study.request.option("program").words) {
+    for (long long objective : study.options.objectives) {
+        for (const std::string& program : study.options.programs) {
             MinimumJob job{static_cast<int>(objective), program,
                            study.work + "/minimum-" + std::to_string(objective) + "-" + program,
                            -1};
@@ -372,17 +351,19 @@ std::string job_lines(const Study& study, const std::vector<MissingRuns>& missin
 long long run_missing(const Study& study, const std::vector<MissingRuns>& missing, long long total,
                       bool& all_well) {
     for (const MissingRuns& runs : missing) {
-        const std::string folder = study.out + "/runs/" + setting_id(study.settings[runs.setting]);
+        const std::string folder = setting_reports_path(folder_path(study.out, kRunsFolder),
+                                                        setting_id(study.settings[runs.setting]));
         if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
             fail("cannot make " + folder + ": " + std::strerror(errno));
         }
     }
     const std::string jobs = study.work + "/jobs";
     write_or_fail(jobs, job_lines(study, missing));
-    std::vector<std::string> parallel = {"parallel", "--will-cite", "--colsep",
-                                         "\t",       "--joblog",    "+" + study.out + "/joblog"};
-    if (study.request.given("jobs")) {
-        parallel.insert(parallel.end(), {"--jobs", study.request.option("jobs").text});
+    std::vector<std::string> parallel = {"parallel", "--will-cite",
+                                         "--colsep", "\t",
+                                         "--joblog", "+" + folder_path(study.out, kJoblogFile)};
+    if (study.options.jobs) {
+        parallel.insert(parallel.end(), {"--jobs", std::to_string(*study.options.jobs)});
     }
     // A job whose host is lost fails and is tried again on another host; a job whose runs
     // failed (status 1, each named by the store) is not, as it would fail the same way.
@@ -419,9 +400,10 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     store_options.output = named[1];
     store_options.inherited = folder_lock;
     const long long done = total - count_runs(missing);
-    const pid_t store = spawn_process({study.tools.runner, "store", study.out + "/runs",
-                                       std::to_string(done), std::to_string(total)},
-                                      store_options);
+    const pid_t store =
+        spawn_process({study.tools.runner, "store", folder_path(study.out, kRunsFolder),
+                       std::to_string(done), std::to_string(total)},
+                      store_options);
     ::close(frames[0]);
     ::close(named[1]);
     const std::string count = read_to_end(named[0]);
@@ -438,13 +420,16 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
 // The runs of the plan that still have no whole report.
 std::vector<MissingRuns> still_missing(const Study& study,
                                        const std::vector<MissingRuns>& planned) {
+    const std::string runs_folder = folder_path(study.out, kRunsFolder);
     std::vector<MissingRuns> missing;
     for (const MissingRuns& runs : planned) {
         const Setting& setting = study.settings[runs.setting];
         MissingRuns left{runs.setting, {}, 0};
         for (const SeedRange& range : runs.seeds) {
             for (long long seed = range.first; seed <= range.last; ++seed) {
-                if (!report_is_whole(report_path(study.out, setting, seed), setting)) {
+                if (!report_is_whole(
+                        report_path(runs_folder, setting_id(setting), std::to_string(seed)),
+                        setting)) {
                     left.seeds.push_back({seed, seed});
                     ++left.count;
                 }
@@ -466,7 +451,7 @@ std::string missing_runs_text(const Study& study, const std::vector<MissingRuns>
 
 // The pictures of the summarised study, as its summariser planned them.
 std::vector<PictureJob> study_pictures(const Study& study) {
-    const std::string path = study.out + "/" + std::string(kPicturePlanFile);
+    const std::string path = folder_path(study.out, kPicturePlanFile);
     std::vector<PictureJob> jobs;
     std::string error;
     if (!parse_picture_plan(read_text(path), jobs, error)) {
@@ -541,27 +526,28 @@ constexpr std::size_t kMostSettingsShownWhole = 50;
 
 // index.html: the whole study on one page, the answer first.
 void write_page(const Study& study, const std::vector<std::string>& arguments) {
-    const StudyRequest& request = study.request;
+    const StudyOptions& options = study.options;
     const bool many = study.settings.size() > kMostSettingsShownWhole;
     std::vector<std::string> page = {study.tools.page_writer, "--out=" + study.out, "--title",
                                      "gaminimize study: " + folder_name(study.out)};
     for (const std::string& word : arguments) {
         page.insert(page.end(), {"--command", word});
     }
-    page.insert(page.end(), {"--fact", "Started=" + study.started, "--fact",
-                             "Finished=" + described(study.out + "/study.txt", "finished"),
-                             "--fact", "Host=" + host_name()});
-    for (const std::string& program : request.option("program").words) {
+    page.insert(page.end(),
+                {"--fact", "Started=" + study.started, "--fact",
+                 "Finished=" + described(folder_path(study.out, kStudyTextFile), "finished"),
+                 "--fact", "Host=" + host_name()});
+    for (const std::string& program : options.programs) {
         page.insert(page.end(),
                     {"--fact", "Program " + program + "=" + study.tools.programs.at(program)});
     }
     page.insert(
         page.end(),
         {"--fact",
-         "Runs per setting=" + request.option("runs").text + ", seeds " +
-             std::to_string(first_seed(request)) + " to " + std::to_string(last_seed(request)),
+         "Runs per setting=" + std::to_string(options.runs) + ", seeds " +
+             std::to_string(options.first_seed) + " to " + std::to_string(last_seed(options)),
          "--fact",
-         "Success=best-so-far within " + request.option("target").text +
+         "Success=best-so-far within " + options.target_text +
              " of the known minimum (rates with their 95% Wilson interval)",
          "--fact",
          "ERT=evaluations of all runs, each to its first success or its end, per success (95% "
@@ -571,56 +557,58 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
          "program: two-sided Mann-Whitney U test on the runs' outcomes, Holm-corrected p; not "
          "distinguishable where p >= 0.05",
          "--compact-table",
-         "The answer: success, ERT and the comparison with the best=conclusions.csv"});
+         "The answer: success, ERT and the comparison with the best=" +
+             std::string(kConclusionsFile)});
     if (!many) {
-        page.insert(page.end(),
-                    {"--table", "Summary=summary.csv", "--table", "Settings=settings.csv"});
+        page.insert(page.end(), {"--table", "Summary=" + std::string(kSummaryFile), "--table",
+                                 "Settings=" + std::string(kSettingsFile)});
     }
     std::vector<std::string> own_pictures;  // each setting's, linked when there are many
-    if (!request.given("no-pictures")) {
+    if (!options.no_pictures) {
         for (const PictureJob& job : study_pictures(study)) {
             for (const std::string& file : job.files) {
                 if (fs::path(file).extension() == ".svg") {
                     const bool own = job.script == "convergence.gp";
                     if (own && many) {
-                        own_pictures.push_back("pictures/" + file);
+                        own_pictures.push_back(folder_path(kPicturesFolder, file));
                     } else {
-                        page.insert(page.end(), {"--picture", "pictures/" + file});
+                        page.insert(page.end(), {"--picture", folder_path(kPicturesFolder, file)});
                     }
                 }
             }
         }
     }
     page.insert(page.end(),
-                {"--code", "Repeat one run by hand=" +
-                               without_final_newlines(read_text(study.out + "/repeat.txt"))});
-    for (const char* file : {"summary.csv", "conclusions.csv", "summary.txt", "settings.csv",
-                             "runs.csv", "iohanalyzer.csv", "repeat.txt", "study.txt", "joblog"}) {
-        if (fs::exists(fs::path(study.out) / file)) {
-            page.insert(page.end(), {"--link", file});
+                {"--code", "Repeat one run by hand=" + without_final_newlines(read_text(
+                                                           folder_path(study.out, kRepeatFile)))});
+    for (std::string_view file :
+         {kSummaryFile, kConclusionsFile, kSummaryTextFile, kSettingsFile, kRunsFile,
+          kIohanalyzerFile, kRepeatFile, kStudyTextFile, kJoblogFile}) {
+        if (fs::exists(folder_path(study.out, file))) {
+            page.insert(page.end(), {"--link", std::string(file)});
         }
     }
-    if (!request.given("no-pictures")) {
-        page.insert(page.end(), {"--link", "pictures"});
+    if (!options.no_pictures) {
+        page.insert(page.end(), {"--link", std::string(kPicturesFolder)});
     }
     for (const std::string& picture : own_pictures) {
         page.insert(page.end(), {"--link", picture});
     }
     if (run_process(page) != 0) {
-        fail("the page index.html could not be written");
+        fail("the page " + std::string(kPageFile) + " could not be written");
     }
 }
 
 // The hosts of --hosts that pass their check, each one that fails named in one line; refused
 // when none is left.
 void check_study_hosts(Study& study) {
-    const std::string path = study.request.option("hosts").text;
+    const std::string path = *study.options.hosts;
     const HostFile file = parse_host_file(read_text(path));
     if (!file.error.empty()) {
         usage_error("--hosts: " + path + ", " + file.error);
     }
     HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
-    for (const std::string& program : study.request.option("program").words) {
+    for (const std::string& program : study.options.programs) {
         needs.programs.push_back(study.tools.programs.at(program));
     }
     const std::vector<std::string> reasons = check_hosts(file.hosts, needs, kHostCheckSeconds);
@@ -667,11 +655,10 @@ void plan_slurm(Study& study) {
 // Submits the study as one batch job of the same command and, unless --no-wait, watches it
 // to its end: its output passed on, its status returned.
 int submit_study(const Study& study) {
-    const StudyRequest& request = study.request;
-    const BatchRequest batch = {
-        request.given("slurm-ntasks") ? request.option("slurm-ntasks").text : "",
-        request.given("slurm-time") ? request.option("slurm-time").text : "",
-        request.given("slurm-partition") ? request.option("slurm-partition").text : ""};
+    const StudyOptions& options = study.options;
+    const BatchRequest batch = {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
+                                options.slurm_time.value_or(""),
+                                options.slurm_partition.value_or("")};
     std::error_code error;
     std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
     command.insert(command.end(), study.arguments.begin(), study.arguments.end());
@@ -685,11 +672,11 @@ int submit_study(const Study& study) {
     const std::string err = job_output_stem(stem, job) + ".err";
     std::cerr << kName << ": submitted batch job " << job << "; its output goes to " << out
               << " and .err" << std::endl;
-    if (request.given("no-wait")) {
+    if (options.no_wait) {
         std::cout << job << std::endl;
         return 0;
     }
-    StudyRuns runs = {study.out + "/runs", {}, first_seed(request), request.whole("runs")};
+    StudyRuns runs = {folder_path(study.out, kRunsFolder), {}, options.first_seed, options.runs};
     for (const Setting& setting : study.settings) {
         runs.settings.push_back(setting_id(setting));
     }
@@ -697,7 +684,7 @@ int submit_study(const Study& study) {
     std::cout << read_text(out) << std::flush;
     std::cerr << read_text(err) << std::flush;
     const std::vector<MissingRuns> missing =
-        runs_to_do(study.out, study.settings, first_seed(request), last_seed(request));
+        runs_to_do(study.out, study.settings, options.first_seed, last_seed(options));
     if (end.known && end.state == "COMPLETED" && end.exit_code == 0 && missing.empty()) {
         ::unlink(out.c_str());
         ::unlink(err.c_str());
@@ -718,29 +705,28 @@ int submit_study(const Study& study) {
     return end.exit_code == 2 ? 2 : 1;
 }
 
-// Everything before the first write: the request, the tools, the memory and the folder.
+// Everything before the first write: the options, the tools, the memory and the folder.
 Study plan_study(int argc, char** argv) {
     Study study;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
-    if (!parse_study_arguments(arguments, study.request, error)) {
+    if (!parse_study_arguments(arguments, study.options, error)) {
         usage_error(error);
     }
-    if (study.request.help) {
+    if (study.options.help) {
         std::cout << study_help_text();
         std::exit(0);
     }
     study.arguments = arguments;
     study.tools = tool_paths();
-    check_tools(study.tools, study.request);
-    study.settings = study_grid(study.request);
-    study.slots = study.request.given("jobs") ? study.request.whole("jobs")
-                                              : std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN));
-    if (study.request.given("hosts")) {
+    check_tools(study.tools, study.options);
+    study.settings = study_grid(study.options);
+    study.slots = study.options.jobs.value_or(std::max(1l, ::sysconf(_SC_NPROCESSORS_ONLN)));
+    if (study.options.hosts) {
         check_study_hosts(study);
     }
     study.slots_here = study.slots;
-    if (study.request.given("slurm")) {
+    if (study.options.slurm) {
         plan_slurm(study);
     }
     // A submitted study checks the memory of the node it runs on.
@@ -755,8 +741,8 @@ Study plan_study(int argc, char** argv) {
         }
     }
     study.command_line = shell_words(std::vector<std::string>(argv, argv + argc));
-    study.out = absolute_path(study.request.option("out").text);
-    claim_folder(study.request.option("out").text, study_conf_text(study.request));
+    study.out = absolute_path(study.options.out);
+    claim_folder(study.options.out, study_conf_text(study.options));
     return study;
 }
 
@@ -770,31 +756,30 @@ int main(int argc, char** argv) {
         return submit_study(study);
     }
     // From here on nothing is bad usage any more.
-    const std::string runs_folder = study.out + "/runs";
+    const std::string runs_folder = folder_path(study.out, kRunsFolder);
     if (::mkdir(runs_folder.c_str(), 0777) != 0 && errno != EEXIST) {
         fail("cannot make " + runs_folder + ": " + std::strerror(errno));
     }
-    if (!is_file(study.out + "/study.conf")) {
-        write_or_fail(study.out + "/study.conf", study_conf_text(study.request));
+    if (!is_file(folder_path(study.out, kStudyConfFile))) {
+        write_or_fail(folder_path(study.out, kStudyConfFile), study_conf_text(study.options));
     }
     clean_leftovers(study.out);
-    std::string work = study.out + "/.work-XXXXXX";
+    std::string work = work_folder_template(study.out);
     if (::mkdtemp(work.data()) == nullptr) {
         fail("cannot write into " + study.out + ": " + std::strerror(errno));
     }
     study.work = working_folder = work;
 
     std::vector<MinimumJob> minima = start_minima(study);
-    write_or_fail(study.out + "/repeat.txt", repeat_text(study));
-    const long long total =
-        static_cast<long long>(study.settings.size()) * study.request.whole("runs");
+    write_or_fail(folder_path(study.out, kRepeatFile), repeat_text(study));
+    const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
     const std::vector<MissingRuns> planned =
-        runs_to_do(study.out, study.settings, first_seed(study.request), last_seed(study.request));
-    study.started = described(study.out + "/study.txt", "started");
+        runs_to_do(study.out, study.settings, study.options.first_seed, last_seed(study.options));
+    study.started = described(folder_path(study.out, kStudyTextFile), "started");
     if (study.started.empty()) {
         study.started = utc_now();
     }
-    write_or_fail(study.out + "/study.txt", study_description(study, ""));
+    write_or_fail(folder_path(study.out, kStudyTextFile), study_description(study, ""));
 
     bool all_well = true;
     long long named = 0;
@@ -812,17 +797,17 @@ int main(int argc, char** argv) {
         fail("some jobs failed, though every run is in place");
     }
 
-    write_or_fail(study.out + "/settings.csv",
+    write_or_fail(folder_path(study.out, kSettingsFile),
                   settings_csv_text(study.settings, finish_minima(study, minima)));
     const std::string plot_data = study.work + "/plot-data";
     ::mkdir(plot_data.c_str(), 0777);
     if (run_process({study.tools.summariser, study.out, "--plot-data", plot_data}) != 0) {
         fail("the summary failed");
     }
-    if (!study.request.given("no-pictures")) {
+    if (!study.options.no_pictures) {
         draw_pictures(study);
     }
-    write_or_fail(study.out + "/study.txt", study_description(study, utc_now()));
+    write_or_fail(folder_path(study.out, kStudyTextFile), study_description(study, utc_now()));
     write_page(study, std::vector<std::string>(argv, argv + argc));
     fs::remove_all(study.work);
     return 0;

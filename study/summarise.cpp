@@ -2,7 +2,6 @@
 // conclusions.csv and the table, and on request into the data files that the study's gnuplot
 // scripts draw and the plan of the pictures drawn from them.
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -16,10 +15,14 @@
 #include <vector>
 
 #include "compare.h"
-#include "model.h"
+#include "folder.h"
+#include "grid.h"
+#include "options.h"
 #include "pictures.h"
 #include "report.h"
 #include "statistics.h"
+#include "tables.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -32,11 +35,8 @@ struct SettingFacts {
 
 struct Study {
     std::string folder;
-    long long runs = 0;
-    long long first_seed = 0;
-    double target = 0;
-    std::string target_text;  // as study.conf writes it, for the pictures
-    long long budget = 0;     // evaluations per run under --budget, else 0
+    std::string runs;      // FOLDER/runs
+    StudyOptions options;  // from study.conf
     std::vector<Setting> grid;
     std::vector<SettingFacts> settings;  // of the grid's settings, index by index
 };
@@ -46,15 +46,6 @@ struct SettingResults {
     std::vector<RunOutcome> outcomes;
     std::vector<std::vector<double>> distances;  // [generation][run]
     unsigned long long reports_hash = 0;         // of every report, in seed order
-};
-
-// What the summary says of a setting beyond its own runs' statistics.
-struct Conclusion {
-    SettingSummary summary;
-    Interval success;
-    Interval ert;
-    Comparison comparison;
-    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -82,18 +73,14 @@ std::string read_or_fail(const std::string& path) {
 Study read_study(const std::string& folder) {
     Study study;
     study.folder = folder;
-    StudyRequest request;
+    study.runs = folder_path(folder, kRunsFolder);
     std::string error;
-    if (!parse_study_conf(read_or_fail(folder + "/study.conf"), request, error)) {
+    if (!parse_study_conf(read_or_fail(folder_path(folder, kStudyConfFile)), study.options,
+                          error)) {
         fail(folder + "/" + error);
     }
-    study.runs = request.whole("runs");
-    study.first_seed = first_seed(request);
-    study.target = request.option("target").number;
-    study.target_text = request.option("target").text;
-    study.budget = request.given("budget") ? request.whole("budget") : 0;
     std::vector<SettingRow> rows;
-    if (!read_settings_csv(folder + "/settings.csv", rows, error)) {
+    if (!read_settings_csv(folder_path(folder, kSettingsFile), rows, error)) {
         fail(error);
     }
     for (const SettingRow& row : rows) {
@@ -139,63 +126,6 @@ void finish_output(Output& output) {
     }
 }
 
-// Appends one CSV line of fields in their columns' order.
-template <std::size_t count>
-void append_line(std::string& text, const std::array<std::string, count>& fields) {
-    for (std::size_t f = 0; f < count; ++f) {
-        if (f > 0) {
-            text += ',';
-        }
-        text += fields[f];
-    }
-    text += '\n';
-}
-
-// A value that is not finite: NA for an empty set, inf for an ERT without success.
-std::string not_finite_text(double value) {
-    return std::isnan(value) ? "NA" : "inf";
-}
-
-// Every digit of a derived value (the shortest text that reads back as the same double).
-std::string format_value(double value) {
-    if (!std::isfinite(value)) {
-        return not_finite_text(value);
-    }
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-// Four significant digits for a reader, in plain decimals below 1e15.
-std::string format_short(double value) {
-    if (!std::isfinite(value)) {
-        return not_finite_text(value);
-    }
-    char text[40];
-    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
-        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 3);
-        std::snprintf(text, sizeof text, "%.0f", std::round(value / unit) * unit);
-    } else {
-        std::snprintf(text, sizeof text, "%.4g", value);
-    }
-    return text;
-}
-
-// A fitness as the report prints it (six significant digits): four would hide every difference
-// near a minimum such as -45.1046.
-std::string format_fitness(double value) {
-    if (std::isnan(value)) {
-        return "NA";
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-std::string format_percent(double rate) {
-    return format_short(rate * 100) + "%";
-}
-
 // A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
 // (find_same_runs compares the reports themselves).
 unsigned long long hash_report(const std::string& report, unsigned long long hash) {
@@ -219,27 +149,15 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
     const SettingFacts& facts = study.settings[s];
     const int generations = static_cast<int>(setting.generations);
     const long long per_generation = setting.population + setting.children;
-    // The fields of one line of runs.csv and of iohanalyzer.csv, by column.
-    std::array<std::string, kRunsColumns.size()> row;
-    row[kRunsSetting] = facts.id;
-    row[kRunsObjective] = std::to_string(setting.objective);
-    row[kRunsProgram] = setting.program;
-    row[kRunsPopulation] = std::to_string(setting.population);
-    row[kRunsChildren] = std::to_string(setting.children);
-    row[kRunsGenerations] = std::to_string(setting.generations);
-    std::array<std::string, kIohColumns.size()> ioh;
-    ioh[kIohAlgorithmId] = facts.id;
-    ioh[kIohFunctionId] = setting.program + "-f" + std::to_string(setting.objective);
-    ioh[kIohDimension] = "2";
     SettingResults results;
     results.distances.assign(generations, std::vector<double>());
     std::vector<GenerationLine> lines;
     std::string error;
-    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
-        const std::string path = study.folder + "/runs/" + facts.id + "/" + std::to_string(seed);
+    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
+        const std::string seed_text = std::to_string(seed);
+        const std::string path = report_path(study.runs, facts.id, seed_text);
         const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
-        const std::string seed_text = std::to_string(seed);
         if (!parse_report(report, generations, lines, error)) {
             fail(path + ": not the report of a run of " + std::to_string(generations) +
                  " generations: " + error);
@@ -253,33 +171,25 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
         const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         double best_so_far = 0;
         std::string_view best_so_far_text;
+        std::vector<GenerationRow> rows;
+        rows.reserve(generations);
         for (int g = 0; g < generations; ++g) {
             const GenerationLine& line = lines[g];
             best_so_far = lines[so_far[g]].best_value;
             best_so_far_text = lines[so_far[g]].best;
             const long long evaluations = (g + 1) * per_generation;
-            if (!outcome.succeeded && reaches_target(best_so_far, facts.known, study.target)) {
+            if (!outcome.succeeded &&
+                reaches_target(best_so_far, facts.known, study.options.target)) {
                 outcome.succeeded = true;
                 outcome.first_success_generation = g + 1;
                 outcome.evaluations_used = evaluations;
             }
             results.distances[g].push_back(std::max(0.0, best_so_far - facts.known));
-
-            row[kRunsSeed] = seed_text;
-            row[kRunsGeneration] = std::to_string(g + 1);
-            row[kRunsEvaluations] = std::to_string(evaluations);
-            row[kRunsMeanFitness] = line.mean;
-            row[kRunsBestFitness] = line.best;
-            row[kRunsBestSoFar] = best_so_far_text;
-            row[kRunsBestX] = line.x;
-            row[kRunsBestY] = line.y;
-            append_line(runs_csv.buffer, row);
-
-            ioh[kIohEvaluations] = row[kRunsEvaluations];
-            ioh[kIohRawY] = best_so_far_text;
-            ioh[kIohRunId] = seed_text;
-            append_line(ioh_csv.buffer, ioh);
+            rows.push_back(
+                {facts.id, setting, seed_text, g + 1, evaluations, line, best_so_far_text});
         }
+        append_csv_rows(runs_csv.buffer, runs_table(), rows);
+        append_csv_rows(ioh_csv.buffer, iohanalyzer_table(), rows);
         outcome.final_best = best_so_far;
         results.outcomes.push_back(outcome);
         maybe_flush(runs_csv);
@@ -290,10 +200,10 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
 
 // Whether the two settings' reports are byte for byte the same, seed by seed.
 bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
-    for (long long seed = study.first_seed; seed < study.first_seed + study.runs; ++seed) {
-        const std::string run = "/" + std::to_string(seed);
-        if (read_or_fail(study.folder + "/runs/" + a.id + run) !=
-            read_or_fail(study.folder + "/runs/" + b.id + run)) {
+    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
+        const std::string seed_text = std::to_string(seed);
+        if (read_or_fail(report_path(study.runs, a.id, seed_text)) !=
+            read_or_fail(report_path(study.runs, b.id, seed_text))) {
             return false;
         }
     }
@@ -318,11 +228,16 @@ std::vector<int> find_same_runs(const Study& study, const std::vector<SettingRes
     return same;
 }
 
-std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingResults>& results) {
-    std::vector<Conclusion> conclusions(study.settings.size());
+// The line of summary.csv of every setting.
+std::vector<SummaryRow> conclude(const Study& study, const std::vector<SettingResults>& results) {
+    std::vector<SummaryRow> conclusions(study.settings.size());
     const std::vector<int> same = find_same_runs(study, results);
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        Conclusion& conclusion = conclusions[s];
+        SummaryRow& conclusion = conclusions[s];
+        conclusion.id = study.settings[s].id;
+        conclusion.setting = study.grid[s];
+        conclusion.known_minimum = study.settings[s].known_text;
+        conclusion.target = study.options.target;
         conclusion.summary = summarise_setting(results[s].outcomes);
         conclusion.success = wilson_interval(conclusion.summary.successes, conclusion.summary.runs);
         conclusion.ert = ert_bootstrap_interval(results[s].outcomes, seed_of(study.settings[s].id));
@@ -347,77 +262,13 @@ std::vector<Conclusion> conclude(const Study& study, const std::vector<SettingRe
     return conclusions;
 }
 
-// The fields of a setting's line of summary.csv, by column.
-std::vector<std::string> summary_fields(const Study& study, std::size_t s,
-                                        const Conclusion& conclusion) {
-    const Setting& setting = study.grid[s];
-    const SettingSummary& summary = conclusion.summary;
-    std::vector<std::string> fields(kSummaryColumns.size());
-    fields[kSummarySetting] = study.settings[s].id;
-    fields[kSummaryObjective] = std::to_string(setting.objective);
-    fields[kSummaryProgram] = setting.program;
-    fields[kSummaryPopulation] = std::to_string(setting.population);
-    fields[kSummaryChildren] = std::to_string(setting.children);
-    fields[kSummaryGenerations] = std::to_string(setting.generations);
-    fields[kSummaryRuns] = std::to_string(summary.runs);
-    fields[kSummaryKnownMinimum] = study.settings[s].known_text;
-    fields[kSummaryTarget] = format_value(study.target);
-    fields[kSummarySuccesses] = std::to_string(summary.successes);
-    fields[kSummarySuccessRate] = format_value(summary.success_rate);
-    fields[kSummarySuccessRateLow] = format_value(conclusion.success.low);
-    fields[kSummarySuccessRateHigh] = format_value(conclusion.success.high);
-    fields[kSummaryErt] = format_value(summary.ert);
-    fields[kSummaryErtLow] = format_value(conclusion.ert.low);
-    fields[kSummaryErtHigh] = format_value(conclusion.ert.high);
-    fields[kSummaryComparison] = conclusion.comparison.verdict;
-    fields[kSummaryComparisonP] = format_value(conclusion.comparison.p_value);
-    fields[kSummaryFirstSuccessQ1] = format_value(summary.first_success_q1);
-    fields[kSummaryFirstSuccessMedian] = format_value(summary.first_success_median);
-    fields[kSummaryFirstSuccessQ3] = format_value(summary.first_success_q3);
-    fields[kSummaryFinalMin] = format_value(summary.final_min);
-    fields[kSummaryFinalQ1] = format_value(summary.final_q1);
-    fields[kSummaryFinalMedian] = format_value(summary.final_median);
-    fields[kSummaryFinalQ3] = format_value(summary.final_q3);
-    fields[kSummaryFinalMax] = format_value(summary.final_max);
-    fields[kSummarySameRunsAs] = conclusion.same_runs_as;
-    return fields;
-}
-
-std::string interval_text(const Interval& interval, bool percent) {
-    return "[" + (percent ? format_short(interval.low * 100) : format_short(interval.low)) + ", " +
-           (percent ? format_short(interval.high * 100) : format_short(interval.high)) + "]";
-}
-
-std::string comparison_text(const Comparison& comparison) {
-    return std::isnan(comparison.p_value)
-               ? comparison.verdict
-               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
-}
-
-// The page's first table, narrow enough for a phone: the answer per setting.
-std::string conclusions_csv(const Study& study, const std::vector<Conclusion>& conclusions) {
-    std::string csv = csv_header(kConclusionsColumns) + "\n";
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Conclusion& c = conclusions[s];
-        std::vector<std::string> fields(kConclusionsColumns.size());
-        fields[kConclusionsSetting] = study.settings[s].id;
-        fields[kConclusionsSuccess] =
-            format_percent(c.summary.success_rate) + " " + interval_text(c.success, true);
-        fields[kConclusionsErt] = format_short(c.summary.ert) + " " + interval_text(c.ert, false);
-        fields[kConclusionsComparison] = comparison_text(c.comparison);
-        fields[kConclusionsFinalMedian] = format_fitness(c.summary.final_median);
-        csv += csv_line(fields);
-    }
-    return csv;
-}
-
 // The plain-text table, each column as wide as its widest entry.
-std::string format_table(const Study& study, const std::vector<Conclusion>& conclusions) {
+std::string format_table(const Study& study, const std::vector<SummaryRow>& conclusions) {
     std::vector<std::vector<std::string>> table = {
         {"setting", "runs", "success", "95% interval", "ERT", "95% interval", "against the best",
          "1st q1", "1st med", "1st q3", "final min", "q1", "median", "q3", "max", "same runs as"}};
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        const Conclusion& c = conclusions[s];
+        const SummaryRow& c = conclusions[s];
         const SettingSummary& summary = c.summary;
         table.push_back({study.settings[s].id, std::to_string(summary.runs),
                          format_percent(summary.success_rate), interval_text(c.success, true),
@@ -436,7 +287,7 @@ std::string format_table(const Study& study, const std::vector<Conclusion>& conc
         }
     }
     std::string text =
-        "Success: best-so-far within " + format_value(study.target) +
+        "Success: best-so-far within " + format_value(study.options.target) +
         " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
         "interval); against the best of its objective and program by a rank-sum test, "
         "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
@@ -460,7 +311,7 @@ void write_text_file(const std::string& path, const std::string& text) {
 
 // What the choice of pictures needs of each setting, from the summary just made.
 std::vector<SettingStanding> standings_of(const Study& study,
-                                          const std::vector<Conclusion>& conclusions) {
+                                          const std::vector<SummaryRow>& conclusions) {
     std::vector<SettingStanding> standings;
     for (std::size_t s = 0; s < study.settings.size(); ++s) {
         standings.push_back({conclusions[s].summary.ert, conclusions[s].summary.success_rate,
@@ -476,7 +327,7 @@ std::vector<SettingStanding> standings_of(const Study& study,
 // N x M success grid.
 void write_plot_data(const std::string& folder, const Study& study,
                      const std::vector<SettingResults>& results,
-                     const std::vector<Conclusion>& conclusions,
+                     const std::vector<SummaryRow>& conclusions,
                      const std::vector<SettingStanding>& standings) {
     const std::vector<Setting>& grid = study.grid;
     const std::vector<long long> budgets = objective_budgets(grid);
@@ -524,7 +375,8 @@ void write_plot_data(const std::string& folder, const Study& study,
         write_text_file(folder + "/final-" + group.name + ".dat", finals);
     }
 
-    for (const SuccessGrid& success : success_grids(grid, standings, study.budget)) {
+    for (const SuccessGrid& success :
+         success_grids(grid, standings, study.options.budget.value_or(0))) {
         std::string cells;
         for (std::size_t i = 0; i < success.populations.size(); ++i) {
             for (std::size_t j = 0; j < success.children.size(); ++j) {
@@ -544,9 +396,10 @@ void write_plot_data(const std::string& folder, const Study& study,
 
 // The pictures' plan, for the study to draw: the jobs of the data just written.
 void write_picture_plan(const Study& study, const std::vector<SettingStanding>& standings) {
-    write_text_file(study.folder + "/" + std::string(kPicturePlanFile),
+    write_text_file(folder_path(study.folder, kPicturePlanFile),
                     picture_plan_text(
-                        pictures_to_draw(study.grid, standings, study.target_text, study.budget)));
+                        pictures_to_draw(study.grid, standings, study.options.target_text,
+                                         study.options.budget.value_or(0))));
 }
 
 void print_help() {
@@ -587,25 +440,23 @@ int main(int argc, char** argv) {
 
     Output runs_csv;
     Output ioh_csv;
-    open_output(runs_csv, study.folder + "/runs.csv");
-    open_output(ioh_csv, study.folder + "/iohanalyzer.csv");
-    runs_csv.buffer = csv_header(kRunsColumns) + "\n";
-    ioh_csv.buffer = csv_header(kIohColumns) + "\n";
+    open_output(runs_csv, folder_path(study.folder, kRunsFile));
+    open_output(ioh_csv, folder_path(study.folder, kIohanalyzerFile));
+    runs_csv.buffer = csv_header(runs_table());
+    ioh_csv.buffer = csv_header(iohanalyzer_table());
     std::vector<SettingResults> results;
     for (std::size_t s = 0; s < study.grid.size(); ++s) {
         results.push_back(read_setting(study, s, runs_csv, ioh_csv));
     }
     finish_output(runs_csv);
     finish_output(ioh_csv);
-    const std::vector<Conclusion> conclusions = conclude(study, results);
-    std::string summary_csv = csv_header(kSummaryColumns) + "\n";
-    for (std::size_t s = 0; s < study.settings.size(); ++s) {
-        summary_csv += csv_line(summary_fields(study, s, conclusions[s]));
-    }
-    write_text_file(study.folder + "/summary.csv", summary_csv);
-    write_text_file(study.folder + "/conclusions.csv", conclusions_csv(study, conclusions));
+    const std::vector<SummaryRow> conclusions = conclude(study, results);
+    write_text_file(folder_path(study.folder, kSummaryFile),
+                    csv_text(summary_table(), conclusions));
+    write_text_file(folder_path(study.folder, kConclusionsFile),
+                    csv_text(conclusions_table(), conclusions));
     const std::string table = format_table(study, conclusions);
-    write_text_file(study.folder + "/summary.txt", table);
+    write_text_file(folder_path(study.folder, kSummaryTextFile), table);
     if (!plot_data.empty()) {
         const std::vector<SettingStanding> standings = standings_of(study, conclusions);
         write_plot_data(plot_data, study, results, conclusions, standings);

@@ -86,6 +86,11 @@ TEST(CsvLine, QuotesOnlyWhatMustBeQuotedAndReadsBackAsWritten) {
     const Csv table = parsed_csv(line + line);
     EXPECT_EQ(table.header, fields);
     EXPECT_EQ(table.rows, Rows{fields});
+    for (const std::string& field : fields) {
+        EXPECT_EQ(csv_special_characters(field) > 0, csv_field(field) != field) << field;
+    }
+    EXPECT_EQ(csv_special_characters("a,\"b\"\r\n"), 5u);
+    EXPECT_EQ(csv_special_characters(std::string(600, ',') + "x\n"), 601u);  // beyond a byte
 }
 
 TEST(ShellWords, QuotesOnlyWhatAShellWouldChange) {

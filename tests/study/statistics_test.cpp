@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compare.h"
-#include "model.h"
+#include "folder.h"
 #include "pictures.h"
 #include "program_runner.h"
 #include "report.h"
@@ -291,49 +291,6 @@ TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
     }
     EXPECT_TRUE(path_exists(study + "/plot/final-o1-gaminimize.dat"));
     remove_tree(study);
-}
-
-// E = 1000: N + M of 150, 200, 300 and 350 give G = 6, 5, 3 and 2.
-TEST(Budget, GivesEachSettingTheGenerationsThatFitAndRefusesWhatCannot) {
-    StudyRequest request;
-    std::string error;
-    ASSERT_TRUE(parse_study_arguments(
-        {"--population", "50,100", "--children", "100,250", "--budget=1000", "--out", "s"}, request,
-        error))
-        << error;
-    std::vector<long long> generations;
-    for (const Setting& setting : study_grid(request)) {
-        generations.push_back(setting.generations);
-    }
-    EXPECT_EQ(generations, (std::vector<long long>{6, 3, 5, 2}));
-    EXPECT_EQ(setting_id(study_grid(request)[1]), "o0-gaminimize-n50-m250-g3");
-    // study.conf holds the budget where the generations would stand, and reads back the same.
-    const std::string conf = study_conf_text(request);
-    EXPECT_NE(conf.find("\nbudget=1000\n"), std::string::npos) << conf;
-    EXPECT_EQ(conf.find("generations="), std::string::npos) << conf;
-    StudyRequest again;
-    ASSERT_TRUE(parse_study_conf(conf, again, error)) << error;
-    EXPECT_EQ(study_grid(again).size(), 4u);
-    EXPECT_EQ(study_grid(again)[3].generations, 2);
-
-    const struct {
-        std::vector<std::string> arguments;
-        std::string error;
-    } refused[] = {
-        {{"--budget", "1000", "--generations", "40"},
-         "--budget: not together with --generations; the budget gives each setting its G"},
-        {{"--population", "50,100", "--children", "100,250", "--budget", "349"},
-         "--budget: 349 evaluations are less than one generation of N = 100, M = 250; allowed "
-         "is at least 350"},
-        {{"--budget", "0"}, "--budget: 0 is too small, allowed is at least 1"},
-    };
-    for (const auto& c : refused) {
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--out", "s"});
-        StudyRequest bad;
-        EXPECT_FALSE(parse_study_arguments(arguments, bad, error));
-        EXPECT_EQ(error, c.error);
-    }
 }
 
 TEST(Summariser, NamesAReportOfTheWrongShape) {

@@ -1,29 +1,78 @@
-#include "model.h"
+#include "options.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <set>
 #include <sstream>
+#include <utility>
 
-#include "compare.h"
-#include "report.h"
+#include "folder.h"
+#include "grid.h"
+#include "text.h"
 
 namespace {
 
-// The options' table: a new option is one entry here (and its use where it matters).
+enum class OptionKind {
+    kWholeList,     // comma-separated whole numbers, none twice
+    kWordList,      // comma-separated words from a fixed set, none twice
+    kWhole,         // one whole number
+    kPositive,      // one finite decimal number above 0
+    kReadableFile,  // a file that can be read
+    kPath,          // any name, used exactly as given
+    kFlag,          // no value
+};
+
+// An option's value after its checks.
+struct OptionValue {
+    std::string text;                // canonical: as study.conf writes it
+    std::vector<long long> numbers;  // whole numbers, one for kWhole
+    std::vector<std::string> words;
+    double number = 0;  // kPositive
+};
+
+struct OptionDefinition {
+    std::string_view name;  // without the dashes: "population"
+    std::string_view value_name;
+    OptionKind kind;
+    long long minimum = 0;  // whole numbers
+    long long maximum = 0;
+    std::vector<std::string_view> words;  // the allowed words of a word list
+    std::string_view default_value;       // empty: no default
+    std::string_view help;
+    // Puts the value, given or the default, into its field of the record.
+    void (*store)(const OptionValue& value, StudyOptions& options);
+    // The field's text in study.conf, empty to leave the line out; null for an option that does
+    // not make the study.
+    std::string (*conf_text)(const StudyOptions& options);
+};
+
+std::string numbers_text(const std::vector<long long>& numbers) {
+    std::vector<std::string> texts;
+    for (long long number : numbers) {
+        texts.push_back(std::to_string(number));
+    }
+    return join(texts, ",");
+}
+
+// The options' table, in the order of --help and of study.conf: a new option is one entry here
+// and its field in StudyOptions.
 const std::vector<OptionDefinition> kOptions = {
-    {"objective", "LIST", OptionKind::kWholeList, 0, 2, {}, "0", true, "objectives 0, 1, 2"},
+    {"objective",
+     "LIST",
+     OptionKind::kWholeList,
+     0,
+     2,
+     {},
+     "0",
+     "objectives 0, 1, 2",
+     [](const OptionValue& v, StudyOptions& o) { o.objectives = v.numbers; },
+     [](const StudyOptions& o) { return numbers_text(o.objectives); }},
     {"program",
      "LIST",
      OptionKind::kWordList,
@@ -31,8 +80,9 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {"gaminimize", "gaminimize_asym"},
      "gaminimize",
-     true,
-     "gaminimize, gaminimize_asym"},
+     "gaminimize, gaminimize_asym",
+     [](const OptionValue& v, StudyOptions& o) { o.programs = v.words; },
+     [](const StudyOptions& o) { return join(o.programs, ","); }},
     {"population",
      "LIST",
      OptionKind::kWholeList,
@@ -40,8 +90,9 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "200",
-     true,
-     "population sizes N, at least 1"},
+     "population sizes N, at least 1",
+     [](const OptionValue& v, StudyOptions& o) { o.populations = v.numbers; },
+     [](const StudyOptions& o) { return numbers_text(o.populations); }},
     {"children",
      "LIST",
      OptionKind::kWholeList,
@@ -49,8 +100,9 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "100",
-     true,
-     "children per generation M, at least 0"},
+     "children per generation M, at least 0",
+     [](const OptionValue& v, StudyOptions& o) { o.children = v.numbers; },
+     [](const StudyOptions& o) { return numbers_text(o.children); }},
     {"generations",
      "LIST",
      OptionKind::kWholeList,
@@ -58,8 +110,10 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "40",
-     true,
-     "generations G, at least 1"},
+     "generations G, at least 1",
+     [](const OptionValue& v, StudyOptions& o) { o.generations = v.numbers; },
+     [](const StudyOptions& o) { return numbers_text(o.generations); }},
+    // With a budget, the budget stands in study.conf where the generations would.
     {"budget",
      "E",
      OptionKind::kWhole,
@@ -67,10 +121,11 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "",
-     true,
      "evaluations per run, instead of --generations: every setting gets\n"
      "G = floor(E / (N + M)) generations, so that settings compete at\n"
-     "equal evaluations; at least the largest N + M"},
+     "equal evaluations; at least the largest N + M",
+     [](const OptionValue& v, StudyOptions& o) { o.budget = v.numbers.front(); },
+     [](const StudyOptions& o) { return o.budget ? std::to_string(*o.budget) : ""; }},
     {"runs",
      "R",
      OptionKind::kWhole,
@@ -78,8 +133,9 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "30",
-     true,
-     "runs per setting, at least 1\na study holds at most 10000000 runs in all"},
+     "runs per setting, at least 1\na study holds at most 10000000 runs in all",
+     [](const OptionValue& v, StudyOptions& o) { o.runs = v.numbers.front(); },
+     [](const StudyOptions& o) { return std::to_string(o.runs); }},
     {"first-seed",
      "FIRST",
      OptionKind::kWhole,
@@ -87,8 +143,9 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "1",
-     true,
-     "the first seed, at least 0"},
+     "the first seed, at least 0",
+     [](const OptionValue& v, StudyOptions& o) { o.first_seed = v.numbers.front(); },
+     [](const StudyOptions& o) { return std::to_string(o.first_seed); }},
     {"target",
      "T",
      OptionKind::kPositive,
@@ -96,8 +153,12 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "0.001",
-     true,
-     "success: best-so-far within T of the known minimum"},
+     "success: best-so-far within T of the known minimum",
+     [](const OptionValue& v, StudyOptions& o) {
+         o.target = v.number;
+         o.target_text = v.text;
+     },
+     [](const StudyOptions& o) { return o.target_text; }},
     {"jobs",
      "J",
      OptionKind::kWhole,
@@ -105,9 +166,10 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "",
-     false,
      "runs at a time on each machine (default: one per core);\n"
-     "each run may take the memory available divided by J"},
+     "each run may take the memory available divided by J",
+     [](const OptionValue& v, StudyOptions& o) { o.jobs = v.numbers.front(); },
+     nullptr},
     {"hosts",
      "FILE",
      OptionKind::kReadableFile,
@@ -115,11 +177,12 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
      "run on the machines of FILE, one GNU parallel sshlogin per line\n"
      "(':' is this machine, '4/ssh -p 2222 user@host' four slots over ssh);\n"
      "each host is checked first and one that fails is left out; jobs of\n"
-     "a host lost during the study are retried on the others"},
+     "a host lost during the study are retried on the others",
+     [](const OptionValue& v, StudyOptions& o) { o.hosts = v.text; },
+     nullptr},
     {"slurm",
      "",
      OptionKind::kFlag,
@@ -127,9 +190,10 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
      "run on a Slurm cluster: inside an allocation as job steps, one per\n"
-     "task; outside one, submit the study as one batch job and wait for it"},
+     "task; outside one, submit the study as one batch job and wait for it",
+     [](const OptionValue&, StudyOptions& o) { o.slurm = true; },
+     nullptr},
     {"no-wait",
      "",
      OptionKind::kFlag,
@@ -137,8 +201,9 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
-     "with --slurm outside an allocation: only submit, print the job id"},
+     "with --slurm outside an allocation: only submit, print the job id",
+     [](const OptionValue&, StudyOptions& o) { o.no_wait = true; },
+     nullptr},
     {"slurm-ntasks",
      "N",
      OptionKind::kWhole,
@@ -146,8 +211,9 @@ const std::vector<OptionDefinition> kOptions = {
      kLargestWhole,
      {},
      "",
-     false,
-     "the batch job's tasks (sbatch --ntasks)"},
+     "the batch job's tasks (sbatch --ntasks)",
+     [](const OptionValue& v, StudyOptions& o) { o.slurm_ntasks = v.numbers.front(); },
+     nullptr},
     {"slurm-time",
      "TIME",
      OptionKind::kPath,
@@ -155,8 +221,9 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
-     "the batch job's time limit (sbatch --time, for example 2:00:00)"},
+     "the batch job's time limit (sbatch --time, for example 2:00:00)",
+     [](const OptionValue& v, StudyOptions& o) { o.slurm_time = v.text; },
+     nullptr},
     {"slurm-partition",
      "P",
      OptionKind::kPath,
@@ -164,8 +231,9 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
-     "the batch job's partition (sbatch --partition)"},
+     "the batch job's partition (sbatch --partition)",
+     [](const OptionValue& v, StudyOptions& o) { o.slurm_partition = v.text; },
+     nullptr},
     {"out",
      "FOLDER",
      OptionKind::kPath,
@@ -173,11 +241,21 @@ const std::vector<OptionDefinition> kOptions = {
      0,
      {},
      "",
-     false,
      "the study folder (needed), used exactly as given; started again with the\n"
      "same options it runs only what is missing, with other options it is\n"
-     "refused; one study at a time per folder"},
-    {"no-pictures", "", OptionKind::kFlag, 0, 0, {}, "", false, "leave out the pictures"},
+     "refused; one study at a time per folder",
+     [](const OptionValue& v, StudyOptions& o) { o.out = v.text; },
+     nullptr},
+    {"no-pictures",
+     "",
+     OptionKind::kFlag,
+     0,
+     0,
+     {},
+     "",
+     "leave out the pictures",
+     [](const OptionValue&, StudyOptions& o) { o.no_pictures = true; },
+     nullptr},
 };
 
 const OptionDefinition* find_option(std::string_view name) {
@@ -191,11 +269,6 @@ const OptionDefinition* find_option(std::string_view name) {
 
 std::string dashed(const OptionDefinition& definition) {
     return "--" + std::string(definition.name);
-}
-
-bool all_digits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // What the whole numbers of an option may be, for its messages.
@@ -370,24 +443,28 @@ bool check_value(const OptionDefinition& definition, const std::string& text, Op
     return true;
 }
 
-// Options given as NAME=TEXT pairs, each checked; the others get their defaults.
-bool read_options(const std::vector<std::pair<const OptionDefinition*, std::string>>& given,
-                  StudyRequest& request, std::string& error) {
-    request.values.clear();
+using GivenOption = std::pair<const OptionDefinition*, std::string>;
+
+// Options given as (definition, text) pairs, each checked into the record over the defaults.
+bool read_options(const std::vector<GivenOption>& given, StudyOptions& options,
+                  std::string& error) {
+    options = StudyOptions();
     for (const OptionDefinition& definition : kOptions) {
-        OptionValue& value = request.values[std::string(definition.name)];
-        if (!definition.default_value.empty() &&
-            !check_value(definition, std::string(definition.default_value), value, error)) {
-            return false;
+        OptionValue value;
+        if (!definition.default_value.empty()) {
+            if (!check_value(definition, std::string(definition.default_value), value, error)) {
+                return false;
+            }
+            definition.store(value, options);
         }
     }
     for (const auto& [definition, text] : given) {
-        OptionValue& value = request.values[std::string(definition->name)];
+        OptionValue value;
         if (definition->kind != OptionKind::kFlag &&
             !check_value(*definition, text, value, error)) {
             return false;
         }
-        value.given = true;
+        definition->store(value, options);
     }
     return true;
 }
@@ -396,56 +473,67 @@ long long largest(const std::vector<long long>& values) {
     return *std::max_element(values.begin(), values.end());
 }
 
-// The checks that concern several options at once.
-bool check_combination(const StudyRequest& request, std::string& error) {
-    if (!request.given("slurm")) {
-        for (const char* name : {"no-wait", "slurm-ntasks", "slurm-time", "slurm-partition"}) {
-            if (request.given(name)) {
+// The checks that concern several options at once. Under a budget the generations are the
+// budget's, so the default ones are dropped.
+bool check_combination(const std::vector<GivenOption>& given, StudyOptions& options,
+                       std::string& error) {
+    if (!options.slurm) {
+        const std::pair<bool, const char*> slurm_only[] = {
+            {options.no_wait, "no-wait"},
+            {options.slurm_ntasks.has_value(), "slurm-ntasks"},
+            {options.slurm_time.has_value(), "slurm-time"},
+            {options.slurm_partition.has_value(), "slurm-partition"}};
+        for (const auto& [is_given, name] : slurm_only) {
+            if (is_given) {
                 error = "--" + std::string(name) + " needs --slurm";
                 return false;
             }
         }
-    } else if (request.given("hosts")) {
+    } else if (options.hosts) {
         error = "--hosts and --slurm exclude each other; choose one";
         return false;
     }
-    const long long last = last_seed(request);
+    const long long last = last_seed(options);
     if (last > kLargestWhole) {
         error = "--first-seed: the last seed " + std::to_string(last) + " is above " +
                 std::to_string(kLargestWhole);
         return false;
     }
-    const long long n = largest(request.numbers("population"));
-    const long long m = largest(request.numbers("children"));
+    const long long n = largest(options.populations);
+    const long long m = largest(options.children);
     if (n + m > kLargestWhole) {
         error = "--population plus --children: " + std::to_string(n) + " + " + std::to_string(m) +
                 " is above " + std::to_string(kLargestWhole);
         return false;
     }
-    if (request.given("budget")) {
-        if (request.given("generations")) {
+    if (options.budget) {
+        const bool with_generations = std::any_of(
+            given.begin(), given.end(),
+            [](const GivenOption& option) { return option.first->name == "generations"; });
+        if (with_generations) {
             error =
                 "--budget: not together with --generations; the budget gives each setting its G";
             return false;
         }
-        const long long budget = request.whole("budget");
+        const long long budget = *options.budget;
         if (budget < n + m) {
             error = "--budget: " + std::to_string(budget) +
                     " evaluations are less than one generation of N = " + std::to_string(n) +
                     ", M = " + std::to_string(m) + "; allowed is at least " + std::to_string(n + m);
             return false;
         }
+        options.generations.clear();
     }
-    long double runs = request.whole("runs");
-    for (const char* list : {"objective", "population", "children"}) {
-        runs *= request.numbers(list).size();
+    long double runs = options.runs;
+    runs *= options.objectives.size();
+    runs *= options.populations.size();
+    runs *= options.children.size();
+    if (!options.budget) {
+        runs *= options.generations.size();
     }
-    if (!request.given("budget")) {
-        runs *= request.numbers("generations").size();
-    }
-    runs *= request.option("program").words.size();
+    runs *= options.programs.size();
     if (runs > kMostRuns) {
-        error = "--runs: " + std::to_string(request.whole("runs")) + " runs per setting make " +
+        error = "--runs: " + std::to_string(options.runs) + " runs per setting make " +
                 ten_digits(static_cast<double>(runs)) + " runs, more than the " +
                 std::to_string(kMostRuns) + " a study can plan and start; split the study";
         return false;
@@ -453,33 +541,21 @@ bool check_combination(const StudyRequest& request, std::string& error) {
     return true;
 }
 
-std::string format_bytes(long long bytes) {
-    char text[32];
-    if (bytes >= (1ll << 30)) {
-        std::snprintf(text, sizeof text, "%.1f GiB", bytes / double(1ll << 30));
-    } else {
-        std::snprintf(text, sizeof text, "%.1f MiB", bytes / double(1ll << 20));
-    }
-    return text;
-}
-
 }  // namespace
 
-const OptionValue& StudyRequest::option(std::string_view name) const {
-    return values.find(name)->second;
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const std::vector<OptionDefinition>& study_options() {
-    return kOptions;
-}
-
-bool parse_study_arguments(const std::vector<std::string>& arguments, StudyRequest& request,
+bool parse_study_arguments(const std::vector<std::string>& arguments, StudyOptions& options,
                            std::string& error) {
-    std::vector<std::pair<const OptionDefinition*, std::string>> given;
+    std::vector<GivenOption> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
-            request.help = true;
+            options = StudyOptions();
+            options.help = true;
             return true;
         }
         const std::size_t equals = argument.find('=');
@@ -506,10 +582,10 @@ bool parse_study_arguments(const std::vector<std::string>& arguments, StudyReque
             return false;
         }
     }
-    if (!read_options(given, request, error) || !check_combination(request, error)) {
+    if (!read_options(given, options, error) || !check_combination(given, options, error)) {
         return false;
     }
-    if (!request.given("out")) {
+    if (options.out.empty()) {
         error = "--out FOLDER is needed";
         return false;
     }
@@ -570,270 +646,34 @@ std::string study_help_text() {
     return text;
 }
 
-std::string setting_id(const Setting& setting) {
-    return objective_program_name(setting) + "-n" + std::to_string(setting.population) + "-m" +
-           std::to_string(setting.children) + "-g" + std::to_string(setting.generations);
-}
-
-std::vector<Setting> study_grid(const StudyRequest& request) {
-    std::vector<Setting> settings;
-    for (long long objective : request.numbers("objective")) {
-        for (const std::string& program : request.option("program").words) {
-            for (long long n : request.numbers("population")) {
-                for (long long m : request.numbers("children")) {
-                    if (request.given("budget")) {
-                        const long long g = request.whole("budget") / (n + m);
-                        settings.push_back({static_cast<int>(objective), program, n, m, g});
-                        continue;
-                    }
-                    for (long long g : request.numbers("generations")) {
-                        settings.push_back({static_cast<int>(objective), program, n, m, g});
-                    }
-                }
-            }
-        }
-    }
-    return settings;
-}
-
-std::string objective_program_name(const Setting& setting) {
-    return "o" + std::to_string(setting.objective) + "-" + setting.program;
-}
-
-std::vector<std::vector<std::size_t>> objective_program_groups(
-    const std::vector<Setting>& settings, const std::vector<std::size_t>& chosen) {
-    std::map<std::string, std::size_t> index;
-    std::vector<std::vector<std::size_t>> groups;
-    for (std::size_t s : chosen) {
-        const auto [entry, added] =
-            index.emplace(objective_program_name(settings[s]), groups.size());
-        if (added) {
-            groups.emplace_back();
-        }
-        groups[entry->second].push_back(s);
-    }
-    return groups;
-}
-
-long long first_seed(const StudyRequest& request) {
-    return request.whole("first-seed");
-}
-
-long long last_seed(const StudyRequest& request) {
-    return request.whole("first-seed") + request.whole("runs") - 1;
-}
-
-long long run_memory_bytes(const Setting& setting) {
-    return kRunBaseBytes + (setting.population + setting.children) * kBytesPerCandidate +
-           setting.generations * kBytesPerGeneration;
-}
-
-long long available_memory_bytes() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    long long kibibytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kibibytes >> unit) {
-        if (key == "MemAvailable:") {
-            return kibibytes * 1024;
-        }
-    }
-    return 0;
-}
-
-std::string memory_refusal(const std::vector<Setting>& settings, long long available,
-                           long long slots) {
-    const long long per_slot = available / std::max(1ll, slots);
-    for (const Setting& setting : settings) {
-        const long long need = run_memory_bytes(setting);
-        if (need > per_slot) {
-            return "--population " + std::to_string(setting.population) + " and --children " +
-                   std::to_string(setting.children) + ": a run of " + setting_id(setting) +
-                   " needs about " + format_bytes(need) + ", more than the " +
-                   format_bytes(per_slot) + " available per job slot (" + format_bytes(available) +
-                   " available / " + std::to_string(slots) +
-                   " slots); choose a smaller N + M or fewer --jobs";
-        }
-    }
-    return "";
-}
-
-std::string study_conf_text(const StudyRequest& request) {
+std::string study_conf_text(const StudyOptions& options) {
     std::string text;
-    // With a budget, the budget stands where the generations would.
-    const bool budget = request.given("budget");
     for (const OptionDefinition& definition : kOptions) {
-        const bool left_out = definition.name == (budget ? "generations" : "budget");
-        if (definition.makes_the_study && !left_out) {
-            text +=
-                std::string(definition.name) + "=" + request.option(definition.name).text + "\n";
+        const std::string value = definition.conf_text ? definition.conf_text(options) : "";
+        if (!value.empty()) {
+            text += std::string(definition.name) + "=" + value + "\n";
         }
     }
     return text;
 }
 
-bool parse_study_conf(const std::string& text, StudyRequest& request, std::string& error) {
-    std::vector<std::pair<const OptionDefinition*, std::string>> given;
+bool parse_study_conf(const std::string& text, StudyOptions& options, std::string& error) {
+    const std::string file(kStudyConfFile);
+    std::vector<GivenOption> given;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find('=');
         const OptionDefinition* definition =
             equals == std::string::npos ? nullptr : find_option(line.substr(0, equals));
-        if (definition == nullptr || !definition->makes_the_study) {
-            error = "study.conf: unknown line '" + line + "'";
+        if (definition == nullptr || definition->conf_text == nullptr) {
+            error = file + ": unknown line '" + line + "'";
             return false;
         }
         given.emplace_back(definition, line.substr(equals + 1));
     }
-    if (!read_options(given, request, error) || !check_combination(request, error)) {
-        error = "study.conf: " + error;
+    if (!read_options(given, options, error) || !check_combination(given, options, error)) {
+        error = file + ": " + error;
         return false;
     }
     return true;
-}
-
-std::string settings_csv_text(const std::vector<Setting>& settings,
-                              const std::vector<KnownMinimum>& minima) {
-    std::string text = csv_header(kSettingsColumns) + "\n";
-    for (std::size_t s = 0; s < settings.size(); ++s) {
-        const Setting& setting = settings[s];
-        std::vector<std::string> fields(kSettingsColumns.size());
-        fields[kSettingsSetting] = setting_id(setting);
-        fields[kSettingsObjective] = std::to_string(setting.objective);
-        fields[kSettingsProgram] = setting.program;
-        fields[kSettingsPopulation] = std::to_string(setting.population);
-        fields[kSettingsChildren] = std::to_string(setting.children);
-        fields[kSettingsGenerations] = std::to_string(setting.generations);
-        fields[kSettingsKnownMinimum] = minima[s].printed;
-        fields[kSettingsKnownX] = minima[s].x;
-        fields[kSettingsKnownY] = minima[s].y;
-        text += csv_line(fields);
-    }
-    return text;
-}
-
-namespace {
-// Reads the CSV file at path: its header, where each column of the model stands in it, and the
-// lines after it; false with error when the file cannot be read or lacks a column.
-template <std::size_t count>
-bool read_csv(const std::string& path, const std::array<std::string_view, count>& columns,
-              std::vector<std::string>& header, std::array<std::size_t, count>& at,
-              std::vector<std::string>& lines, std::string& error) {
-    std::string text;
-    if (!read_whole_file(path, text) || text.empty()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::istringstream stream(text);
-    std::string line;
-    std::getline(stream, line);
-    header = split(line, ',');
-    for (std::size_t c = 0; c < count; ++c) {
-        const auto found = std::find(header.begin(), header.end(), columns[c]);
-        if (found == header.end()) {
-            error = path + ": no column " + std::string(columns[c]);
-            return false;
-        }
-        at[c] = static_cast<std::size_t>(found - header.begin());
-    }
-    lines.clear();
-    while (std::getline(stream, line)) {
-        lines.push_back(line);
-    }
-    return true;
-}
-}  // namespace
-
-bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
-    std::vector<std::string> header, lines;
-    std::array<std::size_t, kSettingsColumns.size()> at{};
-    if (!read_csv(path, kSettingsColumns, header, at, lines, error)) {
-        return false;
-    }
-    rows.clear();
-    for (const std::string& line : lines) {
-        const std::vector<std::string> fields = split(line, ',');
-        const auto whole = [&](SettingsColumn column, long long& value) {
-            const std::string& text = fields[at[column]];
-            if (!all_digits(text) || text.size() > 10) {
-                return false;
-            }
-            value = std::stoll(text);
-            return true;
-        };
-        Setting setting;
-        long long objective = 0;
-        setting.program = fields.size() == header.size() ? fields[at[kSettingsProgram]] : "";
-        if (fields.size() != header.size() || !whole(kSettingsObjective, objective) ||
-            !whole(kSettingsPopulation, setting.population) ||
-            !whole(kSettingsChildren, setting.children) ||
-            !whole(kSettingsGenerations, setting.generations) ||
-            fields[at[kSettingsSetting]].empty()) {
-            error = path + ": malformed line '" + line + "'";
-            return false;
-        }
-        setting.objective = static_cast<int>(objective);
-        rows.push_back({fields[at[kSettingsSetting]],
-                        setting,
-                        {fields[at[kSettingsKnownMinimum]], fields[at[kSettingsKnownX]],
-                         fields[at[kSettingsKnownY]]}});
-    }
-    return true;
-}
-
-std::string report_path(const std::string& folder, const Setting& setting, long long seed) {
-    return folder + "/runs/" + setting_id(setting) + "/" + std::to_string(seed);
-}
-
-bool report_is_whole(const std::string& path, const Setting& setting) {
-    std::string report;
-    const bool ok = read_whole_file(path, report);
-    std::vector<GenerationLine> lines;
-    std::string error;
-    return ok && parse_report(report, static_cast<int>(setting.generations), lines, error);
-}
-
-std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,
-                                    long long first, long long last) {
-    std::vector<MissingRuns> missing;
-    for (std::size_t s = 0; s < settings.size(); ++s) {
-        // The names in the folder first: a study's first start then checks no seed one by one.
-        std::set<long long> present;
-        const std::string setting_folder = folder + "/runs/" + setting_id(settings[s]);
-        if (DIR* directory = ::opendir(setting_folder.c_str())) {
-            while (const dirent* entry = ::readdir(directory)) {
-                const std::string name = entry->d_name;
-                if (all_digits(name) && name.size() <= 10) {
-                    present.insert(std::stoll(name));
-                }
-            }
-            ::closedir(directory);
-        }
-        MissingRuns runs;
-        runs.setting = s;
-        for (long long seed = first; seed <= last; ++seed) {
-            if (present.count(seed) &&
-                report_is_whole(setting_folder + "/" + std::to_string(seed), settings[s])) {
-                continue;
-            }
-            if (!runs.seeds.empty() && runs.seeds.back().last == seed - 1) {
-                runs.seeds.back().last = seed;
-            } else {
-                runs.seeds.push_back({seed, seed});
-            }
-            ++runs.count;
-        }
-        if (runs.count > 0) {
-            missing.push_back(runs);
-        }
-    }
-    return missing;
-}
-
-long long count_runs(const std::vector<MissingRuns>& missing) {
-    long long count = 0;
-    for (const MissingRuns& runs : missing) {
-        count += runs.count;
-    }
-    return count;
 }

@@ -1,0 +1,54 @@
+#include "memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+std::string format_bytes(long long bytes) {
+    char text[32];
+    if (bytes >= (1ll << 30)) {
+        std::snprintf(text, sizeof text, "%.1f GiB", bytes / double(1ll << 30));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / double(1ll << 20));
+    }
+    return text;
+}
+
+}  // namespace
+
+long long run_memory_bytes(const Setting& setting) {
+    return kRunBaseBytes + (setting.population + setting.children) * kBytesPerCandidate +
+           setting.generations * kBytesPerGeneration;
+}
+
+long long available_memory_bytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    long long kibibytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kibibytes >> unit) {
+        if (key == "MemAvailable:") {
+            return kibibytes * 1024;
+        }
+    }
+    return 0;
+}
+
+std::string memory_refusal(const std::vector<Setting>& settings, long long available,
+                           long long slots) {
+    const long long per_slot = available / std::max(1ll, slots);
+    for (const Setting& setting : settings) {
+        const long long need = run_memory_bytes(setting);
+        if (need > per_slot) {
+            return "--population " + std::to_string(setting.population) + " and --children " +
+                   std::to_string(setting.children) + ": a run of " + setting_id(setting) +
+                   " needs about " + format_bytes(need) + ", more than the " +
+                   format_bytes(per_slot) + " available per job slot (" + format_bytes(available) +
+                   " available / " + std::to_string(slots) +
+                   " slots); choose a smaller N + M or fewer --jobs";
+        }
+    }
+    return "";
+}

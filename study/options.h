@@ -1,0 +1,54 @@
+// The options of gaminimize-study: their table, their checks into one typed record, --help and
+// study.conf. The table in options.cpp is the one place an option is defined.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr long long kLargestWhole = 2147483647;
+// More runs in one study than the command can plan and start within a few seconds.
+inline constexpr long long kMostRuns = 10000000;
+
+// The options of one study after their checks, defaults filled in.
+struct StudyOptions {
+    std::vector<long long> objectives;
+    std::vector<std::string> programs;
+    std::vector<long long> populations;
+    std::vector<long long> children;
+    std::vector<long long> generations;  // empty under a budget
+    std::optional<long long> budget;     // evaluations per run
+    long long runs = 0;
+    long long first_seed = 0;
+    double target = 0;
+    std::string target_text;  // as study.conf writes it
+    std::optional<long long> jobs;
+    std::optional<std::string> hosts;  // the host file, as given
+    bool slurm = false;
+    std::optional<long long> slurm_ntasks;
+    std::optional<std::string> slurm_time;
+    std::optional<std::string> slurm_partition;
+    bool no_wait = false;
+    std::string out;  // the study folder, as given
+    bool no_pictures = false;
+    bool help = false;  // nothing else is read then
+};
+
+// Reads the command line (without the command's name). On bad usage returns false with one
+// line in error that names the option and the value.
+bool parse_study_arguments(const std::vector<std::string>& arguments, StudyOptions& options,
+                           std::string& error);
+
+// The text of --help, generated from the options.
+std::string study_help_text();
+
+// What makes the study: one line "name=value" per option that does, in table order.
+std::string study_conf_text(const StudyOptions& options);
+
+// Reads study.conf back through the same checks as the command line.
+bool parse_study_conf(const std::string& text, StudyOptions& options, std::string& error);
+
+// Whether text is one or more digits 0-9: a whole number as the options, the seeds and
+// settings.csv write it.
+bool all_digits(std::string_view text);

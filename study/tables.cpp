@@ -1,0 +1,403 @@
+#include "tables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "csv.h"
+#include "whole_file.h"
+
+namespace {
+
+void append_whole(std::string& text, long long value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+// A whole number as the options allow it: at most ten digits.
+bool read_whole(const std::string& text, long long& value) {
+    if (!all_digits(text) || text.size() > 10) {
+        return false;
+    }
+    value = std::stoll(text);
+    return true;
+}
+
+// The inverse of format_value.
+bool read_value(const std::string& text, double& value) {
+    if (text == "inf" || text == "NA") {
+        value = text == "inf" ? std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// Appends the row's fields with their separators, each quoted where it must be when quoted.
+template <typename Row>
+void append_fields(std::string& text, const Table<Row>& table, const Row& row, bool quoted) {
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        if (c > 0) {
+            text += ',';
+        }
+        const std::size_t start = text.size();
+        table[c].write(row, text);
+        if (quoted) {
+            text.replace(start, std::string::npos, csv_field(std::string_view(text).substr(start)));
+        }
+    }
+}
+
+// Reads the CSV file at path into one row per line, each column of the table that has a
+// reader taken from the header's column of its name.
+template <typename Row>
+bool read_csv_rows(const std::string& path, const Table<Row>& table, std::vector<Row>& rows,
+                   std::string& error) {
+    std::string text;
+    Csv csv;
+    if (!read_whole_file(path, text) || text.empty()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!parse_csv(text, csv, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    std::vector<std::pair<const Column<Row>*, std::size_t>> read;  // column, its field
+    for (const Column<Row>& column : table) {
+        const auto found = std::find(csv.header.begin(), csv.header.end(), column.name);
+        if (column.read != nullptr && found == csv.header.end()) {
+            error = path + ": no column " + std::string(column.name);
+            return false;
+        }
+        if (column.read != nullptr) {
+            read.emplace_back(&column, static_cast<std::size_t>(found - csv.header.begin()));
+        }
+    }
+    rows.assign(csv.rows.size(), Row());
+    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+        for (const auto& [column, field] : read) {
+            if (!column->read(csv.rows[r][field], rows[r])) {
+                const std::string line = csv_line(csv.rows[r]);
+                error = path + ": malformed line '" + line.substr(0, line.size() - 1) + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A not finite value: NA for an empty set, inf for an ERT without success.
+std::string not_finite_text(double value) {
+    return std::isnan(value) ? "NA" : "inf";
+}
+
+}  // namespace
+
+template <typename Row>
+std::string csv_header(const Table<Row>& table) {
+    std::vector<std::string> names;
+    for (const Column<Row>& column : table) {
+        names.emplace_back(column.name);
+    }
+    return csv_line(names);
+}
+
+template <typename Row>
+void append_csv_rows(std::string& text, const Table<Row>& table, const std::vector<Row>& rows) {
+    const std::size_t start = text.size();
+    for (const Row& row : rows) {
+        append_fields(text, table, row, false);
+        text += '\n';
+    }
+    // One look at all the lines: when their separators and line ends are all they hold of what
+    // needs quotes, no field needs them; else they are written again, field by field.
+    if (csv_special_characters(std::string_view(text).substr(start)) !=
+        rows.size() * table.size()) {
+        text.resize(start);
+        for (const Row& row : rows) {
+            append_fields(text, table, row, true);
+            text += '\n';
+        }
+    }
+}
+
+template <typename Row>
+std::string csv_text(const Table<Row>& table, const std::vector<Row>& rows) {
+    std::string text = csv_header(table);
+    append_csv_rows(text, table, rows);
+    return text;
+}
+
+namespace {
+
+// The setting's own columns, as the files that name a setting write them after its id.
+template <typename Row>
+Table<Row> setting_columns() {
+    return {
+        {"objective", [](const Row& r, std::string& t) { append_whole(t, r.setting.objective); },
+         nullptr},
+        {"program", [](const Row& r, std::string& t) { t += r.setting.program; }, nullptr},
+        {"population", [](const Row& r, std::string& t) { append_whole(t, r.setting.population); },
+         nullptr},
+        {"children", [](const Row& r, std::string& t) { append_whole(t, r.setting.children); },
+         nullptr},
+        {"generations",
+         [](const Row& r, std::string& t) { append_whole(t, r.setting.generations); }, nullptr},
+    };
+}
+
+// The parts one after the other.
+template <typename Row>
+Table<Row> joined(const std::vector<Table<Row>>& parts) {
+    Table<Row> table;
+    for (const Table<Row>& part : parts) {
+        table.insert(table.end(), part.begin(), part.end());
+    }
+    return table;
+}
+
+}  // namespace
+
+const Table<SettingRow>& settings_table() {
+    using Row = SettingRow;
+    static const Table<Row> table = {
+        {"setting", [](const Row& r, std::string& t) { t += r.id; },
+         [](const std::string& v, Row& r) {
+             r.id = v;
+             return !v.empty();
+         }},
+        {"objective", [](const Row& r, std::string& t) { append_whole(t, r.setting.objective); },
+         [](const std::string& v, Row& r) {
+             long long objective = 0;
+             const bool whole = read_whole(v, objective);
+             r.setting.objective = static_cast<int>(objective);
+             return whole;
+         }},
+        {"program", [](const Row& r, std::string& t) { t += r.setting.program; },
+         [](const std::string& v, Row& r) {
+             r.setting.program = v;
+             return true;
+         }},
+        {"population", [](const Row& r, std::string& t) { append_whole(t, r.setting.population); },
+         [](const std::string& v, Row& r) { return read_whole(v, r.setting.population); }},
+        {"children", [](const Row& r, std::string& t) { append_whole(t, r.setting.children); },
+         [](const std::string& v, Row& r) { return read_whole(v, r.setting.children); }},
+        {"generations",
+         [](const Row& r, std::string& t) { append_whole(t, r.setting.generations); },
+         [](const std::string& v, Row& r) { return read_whole(v, r.setting.generations); }},
+        {"known_minimum", [](const Row& r, std::string& t) { t += r.known.printed; },
+         [](const std::string& v, Row& r) {
+             r.known.printed = v;
+             return true;
+         }},
+        {"known_x", [](const Row& r, std::string& t) { t += r.known.x; },
+         [](const std::string& v, Row& r) {
+             r.known.x = v;
+             return true;
+         }},
+        {"known_y", [](const Row& r, std::string& t) { t += r.known.y; },
+         [](const std::string& v, Row& r) {
+             r.known.y = v;
+             return true;
+         }},
+    };
+    return table;
+}
+
+std::string settings_csv_text(const std::vector<Setting>& settings,
+                              const std::vector<KnownMinimum>& minima) {
+    std::vector<SettingRow> rows;
+    for (std::size_t s = 0; s < settings.size(); ++s) {
+        rows.push_back({setting_id(settings[s]), settings[s], minima[s]});
+    }
+    return csv_text(settings_table(), rows);
+}
+
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error) {
+    return read_csv_rows(path, settings_table(), rows, error);
+}
+
+const Table<GenerationRow>& runs_table() {
+    using Row = GenerationRow;
+    static const Table<Row> table = joined<Row>({
+        {{"setting", [](const Row& r, std::string& t) { t += r.id; }, nullptr}},
+        setting_columns<Row>(),
+        {{"seed", [](const Row& r, std::string& t) { t += r.seed; }, nullptr},
+         {"generation", [](const Row& r, std::string& t) { append_whole(t, r.generation); },
+          nullptr},
+         {"evaluations", [](const Row& r, std::string& t) { append_whole(t, r.evaluations); },
+          nullptr},
+         {"mean_fitness", [](const Row& r, std::string& t) { t += r.line.mean; }, nullptr},
+         {"best_fitness", [](const Row& r, std::string& t) { t += r.line.best; }, nullptr},
+         {"best_so_far", [](const Row& r, std::string& t) { t += r.best_so_far; }, nullptr},
+         {"best_x", [](const Row& r, std::string& t) { t += r.line.x; }, nullptr},
+         {"best_y", [](const Row& r, std::string& t) { t += r.line.y; }, nullptr}},
+    });
+    return table;
+}
+
+const Table<GenerationRow>& iohanalyzer_table() {
+    using Row = GenerationRow;
+    static const Table<Row> table = {
+        {"evaluations", [](const Row& r, std::string& t) { append_whole(t, r.evaluations); },
+         nullptr},
+        {"raw_y", [](const Row& r, std::string& t) { t += r.best_so_far; }, nullptr},
+        // The function is the program's objective.
+        {"function_id",
+         [](const Row& r, std::string& t) {
+             t += r.setting.program;
+             t += "-f";
+             append_whole(t, r.setting.objective);
+         },
+         nullptr},
+        {"algorithm_id", [](const Row& r, std::string& t) { t += r.id; }, nullptr},
+        {"dimension", [](const Row&, std::string& t) { t += '2'; }, nullptr},
+        {"run_id", [](const Row& r, std::string& t) { t += r.seed; }, nullptr},
+    };
+    return table;
+}
+
+const Table<SummaryRow>& summary_table() {
+    using Row = SummaryRow;
+    static const Table<Row> table = joined<Row>({
+        {{"setting", [](const Row& r, std::string& t) { t += r.id; },
+          [](const std::string& v, Row& r) {
+              r.id = v;
+              return true;
+          }}},
+        setting_columns<Row>(),
+        {{"runs", [](const Row& r, std::string& t) { append_whole(t, r.summary.runs); }, nullptr},
+         {"known_minimum", [](const Row& r, std::string& t) { t += r.known_minimum; }, nullptr},
+         {"target", [](const Row& r, std::string& t) { t += format_value(r.target); }, nullptr},
+         {"successes", [](const Row& r, std::string& t) { append_whole(t, r.summary.successes); },
+          nullptr},
+         {"success_rate",
+          [](const Row& r, std::string& t) { t += format_value(r.summary.success_rate); },
+          [](const std::string& v, Row& r) { return read_value(v, r.summary.success_rate); }},
+         {"success_rate_low",
+          [](const Row& r, std::string& t) { t += format_value(r.success.low); }, nullptr},
+         {"success_rate_high",
+          [](const Row& r, std::string& t) { t += format_value(r.success.high); }, nullptr},
+         {"ert", [](const Row& r, std::string& t) { t += format_value(r.summary.ert); },
+          [](const std::string& v, Row& r) { return read_value(v, r.summary.ert); }},
+         {"ert_low", [](const Row& r, std::string& t) { t += format_value(r.ert.low); }, nullptr},
+         {"ert_high", [](const Row& r, std::string& t) { t += format_value(r.ert.high); }, nullptr},
+         {"comparison", [](const Row& r, std::string& t) { t += r.comparison.verdict; }, nullptr},
+         {"comparison_p",
+          [](const Row& r, std::string& t) { t += format_value(r.comparison.p_value); }, nullptr},
+         {"first_success_q1",
+          [](const Row& r, std::string& t) { t += format_value(r.summary.first_success_q1); },
+          nullptr},
+         {"first_success_median",
+          [](const Row& r, std::string& t) { t += format_value(r.summary.first_success_median); },
+          nullptr},
+         {"first_success_q3",
+          [](const Row& r, std::string& t) { t += format_value(r.summary.first_success_q3); },
+          nullptr},
+         {"final_min", [](const Row& r, std::string& t) { t += format_value(r.summary.final_min); },
+          nullptr},
+         {"final_q1", [](const Row& r, std::string& t) { t += format_value(r.summary.final_q1); },
+          nullptr},
+         {"final_median",
+          [](const Row& r, std::string& t) { t += format_value(r.summary.final_median); },
+          [](const std::string& v, Row& r) { return read_value(v, r.summary.final_median); }},
+         {"final_q3", [](const Row& r, std::string& t) { t += format_value(r.summary.final_q3); },
+          nullptr},
+         {"final_max", [](const Row& r, std::string& t) { t += format_value(r.summary.final_max); },
+          nullptr},
+         {"same_runs_as", [](const Row& r, std::string& t) { t += r.same_runs_as; },
+          [](const std::string& v, Row& r) {
+              r.same_runs_as = v;
+              return true;
+          }}},
+    });
+    return table;
+}
+
+const Table<SummaryRow>& conclusions_table() {
+    using Row = SummaryRow;
+    static const Table<Row> table = {
+        {"setting", [](const Row& r, std::string& t) { t += r.id; }, nullptr},
+        {"success rate [95% interval]",
+         [](const Row& r, std::string& t) {
+             t += format_percent(r.summary.success_rate) + " " + interval_text(r.success, true);
+         },
+         nullptr},
+        {"ERT [95% interval]",
+         [](const Row& r, std::string& t) {
+             t += format_short(r.summary.ert) + " " + interval_text(r.ert, false);
+         },
+         nullptr},
+        {"against the best",
+         [](const Row& r, std::string& t) { t += comparison_text(r.comparison); }, nullptr},
+        {"final median",
+         [](const Row& r, std::string& t) { t += format_fitness(r.summary.final_median); },
+         nullptr},
+    };
+    return table;
+}
+
+bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, std::string& error) {
+    return read_csv_rows(path, summary_table(), rows, error);
+}
+
+std::string format_value(double value) {
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
+    }
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string format_short(double value) {
+    if (!std::isfinite(value)) {
+        return not_finite_text(value);
+    }
+    char text[40];
+    if (std::fabs(value) >= 1e4 && std::fabs(value) < 1e15) {
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 3);
+        std::snprintf(text, sizeof text, "%.0f", std::round(value / unit) * unit);
+    } else {
+        std::snprintf(text, sizeof text, "%.4g", value);
+    }
+    return text;
+}
+
+std::string format_fitness(double value) {
+    if (std::isnan(value)) {
+        return "NA";
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string format_percent(double rate) {
+    return format_short(rate * 100) + "%";
+}
+
+std::string interval_text(const Interval& interval, bool percent) {
+    return "[" + (percent ? format_short(interval.low * 100) : format_short(interval.low)) + ", " +
+           (percent ? format_short(interval.high * 100) : format_short(interval.high)) + "]";
+}
+
+std::string comparison_text(const Comparison& comparison) {
+    return std::isnan(comparison.p_value)
+               ? comparison.verdict
+               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
+}
+
+// The writers of each kind of row.
+template std::string csv_header(const Table<SettingRow>&);
+template std::string csv_header(const Table<GenerationRow>&);
+template std::string csv_header(const Table<SummaryRow>&);
+template void append_csv_rows(std::string&, const Table<GenerationRow>&,
+                              const std::vector<GenerationRow>&);
+template std::string csv_text(const Table<SettingRow>&, const std::vector<SettingRow>&);
+template std::string csv_text(const Table<SummaryRow>&, const std::vector<SummaryRow>&);

@@ -1,0 +1,121 @@
+// The CSV files of a study: each column defined once, by its name and how its value is
+// written (and read back, where a reader takes it), so that a file's header and its rows
+// cannot disagree. Written in the one dialect of common/csv.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare.h"
+#include "grid.h"
+#include "report.h"
+#include "statistics.h"
+
+// A column of a CSV file whose lines are rows of type Row.
+template <typename Row>
+struct Column {
+    std::string_view name;
+    // Appends the row's value as text, unquoted.
+    void (*write)(const Row& row, std::string& text);
+    // Takes the value back into the row; false when the text is malformed. Null for a column
+    // that nothing reads.
+    bool (*read)(const std::string& text, Row& row);
+};
+
+template <typename Row>
+using Table = std::vector<Column<Row>>;
+
+// The writers below serve the rows of this header (tables.cpp instantiates them).
+
+// The header line, with its line end.
+template <typename Row>
+std::string csv_header(const Table<Row>& table);
+
+// Appends a line per row, each value quoted as csv_field quotes it.
+template <typename Row>
+void append_csv_rows(std::string& text, const Table<Row>& table, const std::vector<Row>& rows);
+
+// The header and a line per row.
+template <typename Row>
+std::string csv_text(const Table<Row>& table, const std::vector<Row>& rows);
+
+// The known minimum of an objective and program as its landscape helper prints it.
+struct KnownMinimum {
+    std::string printed;  // as the report would print it
+    std::string x;
+    std::string y;
+};
+
+// A line of settings.csv.
+struct SettingRow {
+    std::string id;  // as the file names it, the name of its folder under runs/
+    Setting setting;
+    KnownMinimum known;
+};
+
+const Table<SettingRow>& settings_table();
+
+std::string settings_csv_text(const std::vector<Setting>& settings,
+                              const std::vector<KnownMinimum>& minima);
+
+// Reads settings.csv by its column names, in the file's order. False with error when a
+// column is missing or a value is malformed.
+bool read_settings_csv(const std::string& path, std::vector<SettingRow>& rows, std::string& error);
+
+// A line of runs.csv and of iohanalyzer.csv: one generation of one run.
+struct GenerationRow {
+    std::string_view id;  // the setting's, as settings.csv names it
+    const Setting& setting;
+    std::string_view seed;
+    int generation;  // from 1
+    long long evaluations;
+    const GenerationLine& line;    // as the report prints it
+    std::string_view best_so_far;  // as the report printed it
+};
+
+const Table<GenerationRow>& runs_table();
+// In the order that IOHanalyzer's upload form preselects its columns.
+const Table<GenerationRow>& iohanalyzer_table();
+
+// A line of summary.csv and of conclusions.csv: what the summary says of one setting.
+struct SummaryRow {
+    std::string id;
+    Setting setting;
+    std::string known_minimum;  // as settings.csv has it
+    double target = 0;
+    SettingSummary summary;
+    Interval success;  // 95% Wilson interval of the success rate
+    Interval ert;      // 95% bootstrap interval
+    Comparison comparison;
+    std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
+};
+
+// Every digit of each value.
+const Table<SummaryRow>& summary_table();
+// The page's first table: the answer per setting, formatted for a reader.
+const Table<SummaryRow>& conclusions_table();
+
+// Reads summary.csv by its column names, in the file's order: of each row the columns that a
+// reader takes (setting, success_rate, ert, final_median, same_runs_as). False with error when
+// a column is missing or a value is malformed.
+bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, std::string& error);
+
+// Every digit of a derived value (the shortest text that reads back as the same double); NA for
+// NaN (an empty set), inf for infinity (an ERT without success).
+std::string format_value(double value);
+
+// Four significant digits for a reader, in plain decimals below 1e15.
+std::string format_short(double value);
+
+// A fitness as the report prints it (six significant digits): four would hide every difference
+// near a minimum such as -45.1046.
+std::string format_fitness(double value);
+
+std::string format_percent(double rate);
+
+// "[low, high]" in four digits, as percentages of rates when percent.
+std::string interval_text(const Interval& interval, bool percent);
+
+// The verdict with its p-value in four digits, where it has one.
+std::string comparison_text(const Comparison& comparison);

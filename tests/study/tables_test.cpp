@@ -1,0 +1,178 @@
+// The study's CSV tables: each file's columns, its lines against its header, and the files
+// that are read back.
+#include "tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "csv.h"
+#include "program_runner.h"
+#include "scratch_folder.h"
+
+namespace {
+
+// The value under a column's name in each line of the text, as parse_csv reads it.
+std::vector<std::string> column_of(const std::string& text, const std::string& name) {
+    Csv csv;
+    std::string error;
+    EXPECT_TRUE(parse_csv(text, csv, error)) << error;
+    std::vector<std::string> values;
+    const auto at = std::find(csv.header.begin(), csv.header.end(), name) - csv.header.begin();
+    for (const std::vector<std::string>& row : csv.rows) {
+        values.push_back(row.at(static_cast<std::size_t>(at)));
+    }
+    return values;
+}
+
+SummaryRow summary_row(const std::string& id) {
+    SummaryRow row;
+    row.id = id;
+    row.setting = {1, "gaminimize", 2, 1, 3};
+    row.known_minimum = "-1";
+    row.target = 0.001;
+    row.summary.runs = 4;
+    row.summary.successes = 3;
+    row.summary.success_rate = 0.75;
+    row.summary.ert = 8;
+    row.summary.final_median = -0.9995;
+    row.success = {0.30064184258240184, 0.9544127391902995};
+    row.ert = {3.75, std::numeric_limits<double>::infinity()};
+    row.comparison = {"best", std::numeric_limits<double>::quiet_NaN()};
+    return row;
+}
+
+TEST(CsvTables, EachFileHasTheColumnsTheReadmeNamesInItsOrder) {
+    const struct {
+        std::string header;
+        std::string expected;
+    } cases[] = {
+        {csv_header(settings_table()),
+         "setting,objective,program,population,children,generations,known_minimum,known_x,"
+         "known_y\n"},
+        {csv_header(runs_table()),
+         "setting,objective,program,population,children,generations,seed,generation,evaluations,"
+         "mean_fitness,best_fitness,best_so_far,best_x,best_y\n"},
+        {csv_header(iohanalyzer_table()),
+         "evaluations,raw_y,function_id,algorithm_id,dimension,run_id\n"},
+        {csv_header(summary_table()),
+         "setting,objective,program,population,children,generations,runs,known_minimum,target,"
+         "successes,success_rate,success_rate_low,success_rate_high,ert,ert_low,ert_high,"
+         "comparison,comparison_p,first_success_q1,first_success_median,first_success_q3,"
+         "final_min,final_q1,final_median,final_q3,final_max,same_runs_as\n"},
+        {csv_header(conclusions_table()),
+         "setting,success rate [95% interval],ERT [95% interval],against the best,final "
+         "median\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.header, c.expected);
+    }
+}
+
+// Two generations of one run; in the second, fields that must be quoted.
+TEST(CsvTables, GenerationLinesStandUnderTheirColumnsQuotedWhereTheyMustBe) {
+    const Setting setting = {2, "gaminimize_asym", 20, 10, 2};
+    const GenerationLine first = {"7", "1.5", "2", "-0.5", -0.5};
+    const GenerationLine odd = {"7,5", "\"1\"", "2", "-1", -1};
+    const std::vector<GenerationRow> rows = {{"o2-a", setting, "41", 1, 30, first, "-0.5"},
+                                             {"o2-a", setting, "41", 2, 60, odd, "-1"}};
+    std::string runs = csv_header(runs_table());
+    append_csv_rows(runs, runs_table(), rows);
+    EXPECT_EQ(runs.substr(runs.find('\n') + 1),
+              "o2-a,2,gaminimize_asym,20,10,2,41,1,30,7,-0.5,-0.5,1.5,2\n"
+              "o2-a,2,gaminimize_asym,20,10,2,41,2,60,\"7,5\",-1,-1,\"\"\"1\"\"\",2\n");
+    EXPECT_EQ(column_of(runs, "mean_fitness"), (std::vector<std::string>{"7", "7,5"}));
+    EXPECT_EQ(column_of(runs, "best_x"), (std::vector<std::string>{"1.5", "\"1\""}));
+    EXPECT_EQ(column_of(runs, "best_y"), (std::vector<std::string>{"2", "2"}));
+
+    std::string ioh = csv_header(iohanalyzer_table());
+    append_csv_rows(ioh, iohanalyzer_table(), rows);
+    EXPECT_EQ(ioh.substr(ioh.find('\n') + 1),
+              "30,-0.5,gaminimize_asym-f2,o2-a,2,41\n60,-1,gaminimize_asym-f2,o2-a,2,41\n");
+}
+
+TEST(CsvFiles, SettingsReadBackAsWrittenWhateverTheyHold) {
+    const std::vector<Setting> settings = {{0, "gaminimize", 50, 0, 40},
+                                           {2, "gaminimize_asym", 7, 3, 2147483647}};
+    const std::vector<KnownMinimum> minima = {{"-45.1046", "54.737", "87.8527"},
+                                              {"-19.531", "67,6777", "say \"32\""}};
+    const ScratchFolder folder;
+    const std::string path = folder.path + "/settings.csv";
+    write_file(path, settings_csv_text(settings, minima));
+    std::vector<SettingRow> rows;
+    std::string error;
+    ASSERT_TRUE(read_settings_csv(path, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+        EXPECT_EQ(rows[s].id, setting_id(settings[s]));
+        EXPECT_EQ(setting_id(rows[s].setting), setting_id(settings[s]));
+        EXPECT_EQ(rows[s].known.printed, minima[s].printed);
+        EXPECT_EQ(rows[s].known.x, minima[s].x);
+        EXPECT_EQ(rows[s].known.y, minima[s].y);
+    }
+}
+
+TEST(CsvFiles, SummaryReadsBackWhatThePicturesTake) {
+    std::vector<SummaryRow> written = {summary_row("hand"), summary_row("copy, later")};
+    written[1].summary.ert = std::numeric_limits<double>::infinity();
+    written[1].summary.final_median = std::numeric_limits<double>::quiet_NaN();
+    written[1].same_runs_as = "hand";
+    const ScratchFolder folder;
+    const std::string path = folder.path + "/summary.csv";
+    const std::string text = csv_text(summary_table(), written);
+    write_file(path, text);
+    EXPECT_EQ(split_lines(text).at(1),
+              "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,0.30064184258240184,0.9544127391902995,8,"
+              "3.75,inf,best,NA,0,0,0,0,0,-0.9995,0,0,");
+    std::vector<SummaryRow> rows;
+    std::string error;
+    ASSERT_TRUE(read_summary_csv(path, rows, error)) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+        EXPECT_EQ(rows[s].id, written[s].id);
+        EXPECT_EQ(rows[s].summary.success_rate, written[s].summary.success_rate);
+        EXPECT_EQ(rows[s].summary.ert, written[s].summary.ert);
+        EXPECT_EQ(rows[s].same_runs_as, written[s].same_runs_as);
+    }
+    EXPECT_EQ(rows[0].summary.final_median, -0.9995);
+    EXPECT_TRUE(std::isnan(rows[1].summary.final_median));
+    EXPECT_EQ(column_of(csv_text(conclusions_table(), written), "ERT [95% interval]"),
+              (std::vector<std::string>{"8 [3.75, inf]", "inf [3.75, inf]"}));
+}
+
+TEST(CsvFiles, AFileThatCannotBeReadWhollyIsRefusedWithItsName) {
+    const ScratchFolder folder;
+    const std::string path = folder.path + "/settings.csv";
+    const std::string header = csv_header(settings_table());
+    const struct {
+        std::string text;  // empty: no file
+        std::string error;
+    } cases[] = {
+        {"", "cannot read " + path},
+        {"setting,objective,program,population,children,generations,known_minimum,known_x\n",
+         path + ": no column known_y"},
+        {header + "a,1,gaminimize,5,2,x,-1,50,50\n",
+         path + ": malformed line 'a,1,gaminimize,5,2,x,-1,50,50'"},
+        {header + ",1,gaminimize,5,2,3,-1,50,50\n",
+         path + ": malformed line ',1,gaminimize,5,2,3,-1,50,50'"},
+        {header + "a,1,gaminimize,5,2,3,-1,50\n",
+         path + ": line 2: 8 fields where the header has 9"},
+        {header + "a,1,gaminimize,5,2,3,-1,\"50,50\n", path + ": line 2: a quote is not closed"},
+    };
+    for (const auto& c : cases) {
+        remove_tree(path);
+        if (!c.text.empty()) {
+            write_file(path, c.text);
+        }
+        std::vector<SettingRow> rows;
+        std::string error;
+        EXPECT_FALSE(read_settings_csv(path, rows, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
