@@ -85,19 +85,3 @@ std::vector<PictureJob> pictures_to_draw(const std::vector<Setting>& settings,
 
 // The job's values as gnuplot's arguments after its script, NAME=VALUE each.
 std::vector<std::string> gnuplot_arguments(const PictureJob& job);
-
-// Its columns; the values and the files hold one NAME=VALUE, one file name, per line.
-inline constexpr std::array<std::string_view, 3> kPicturePlanColumns = {"script", "values",
-                                                                        "files"};
-enum PicturePlanColumn {
-    kPicturePlanScript,
-    kPicturePlanValues,
-    kPicturePlanFiles,
-};
-
-std::string picture_plan_text(const std::vector<PictureJob>& jobs);
-
-// Reads picture_plan_text back by its column names. False with error (naming the row) when a
-// column is missing, a value has no NAME=, a job has more than kMostPictureValues, or a script
-// or file name is empty or holds a '/'.
-bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error);

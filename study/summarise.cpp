@@ -396,10 +396,10 @@ void write_plot_data(const std::string& folder, const Study& study,
 
 // The pictures' plan, for the study to draw: the jobs of the data just written.
 void write_picture_plan(const Study& study, const std::vector<SettingStanding>& standings) {
-    write_text_file(folder_path(study.folder, kPicturePlanFile),
-                    picture_plan_text(
-                        pictures_to_draw(study.grid, standings, study.options.target_text,
-                                         study.options.budget.value_or(0))));
+    write_text_file(
+        folder_path(study.folder, kPicturePlanFile),
+        picture_plan_text(pictures_to_draw(study.grid, standings, study.options.target_text,
+                                           study.options.budget.value_or(0))));
 }
 
 void print_help() {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "csv.h"
+#include "text.h"
 #include "whole_file.h"
 
 namespace {
@@ -52,26 +53,20 @@ void append_fields(std::string& text, const Table<Row>& table, const Row& row, b
     }
 }
 
-// Reads the CSV file at path into one row per line, each column of the table that has a
-// reader taken from the header's column of its name.
+// Reads CSV text into one row per line, each column of the table that has a reader taken from
+// the header's column of its name; errors name no file.
 template <typename Row>
-bool read_csv_rows(const std::string& path, const Table<Row>& table, std::vector<Row>& rows,
+bool read_csv_text(std::string_view text, const Table<Row>& table, std::vector<Row>& rows,
                    std::string& error) {
-    std::string text;
     Csv csv;
-    if (!read_whole_file(path, text) || text.empty()) {
-        error = "cannot read " + path;
-        return false;
-    }
     if (!parse_csv(text, csv, error)) {
-        error = path + ": " + error;
         return false;
     }
     std::vector<std::pair<const Column<Row>*, std::size_t>> read;  // column, its field
     for (const Column<Row>& column : table) {
         const auto found = std::find(csv.header.begin(), csv.header.end(), column.name);
         if (column.read != nullptr && found == csv.header.end()) {
-            error = path + ": no column " + std::string(column.name);
+            error = "no column " + std::string(column.name);
             return false;
         }
         if (column.read != nullptr) {
@@ -83,10 +78,26 @@ bool read_csv_rows(const std::string& path, const Table<Row>& table, std::vector
         for (const auto& [column, field] : read) {
             if (!column->read(csv.rows[r][field], rows[r])) {
                 const std::string line = csv_line(csv.rows[r]);
-                error = path + ": malformed line '" + line.substr(0, line.size() - 1) + "'";
+                error = "malformed line '" + line.substr(0, line.size() - 1) + "'";
                 return false;
             }
         }
+    }
+    return true;
+}
+
+// read_csv_text of the file at path; errors name it.
+template <typename Row>
+bool read_csv_rows(const std::string& path, const Table<Row>& table, std::vector<Row>& rows,
+                   std::string& error) {
+    std::string text;
+    if (!read_whole_file(path, text) || text.empty()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!read_csv_text(text, table, rows, error)) {
+        error = path + ": " + error;
+        return false;
     }
     return true;
 }
@@ -394,6 +405,61 @@ std::string comparison_text(const Comparison& comparison) {
 }
 
 // The writers of each kind of row.
+namespace {
+
+// A script's or a picture's name, which the study puts after a folder of its own: not empty,
+// and no path.
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos;
+}
+
+// The lines of a field that holds a list; none when it is empty.
+std::vector<std::string> field_lines(const std::string& field) {
+    return field.empty() ? std::vector<std::string>() : split(field, '\n');
+}
+
+bool read_picture_values(const std::string& text, PictureJob& job) {
+    for (const std::string& line : field_lines(text)) {
+        const std::size_t equals = line.find('=');
+        if (equals == 0 || equals == std::string::npos) {
+            return false;
+        }
+        job.values.push_back({line.substr(0, equals), line.substr(equals + 1)});
+    }
+    return job.values.size() <= kMostPictureValues;
+}
+
+bool read_picture_files(const std::string& text, PictureJob& job) {
+    job.files = field_lines(text);
+    return std::all_of(job.files.begin(), job.files.end(), is_plain_name);
+}
+
+}  // namespace
+
+const Table<PictureJob>& picture_plan_table() {
+    static const Table<PictureJob> table = {
+        {"script", [](const PictureJob& j, std::string& t) { t += j.script; },
+         [](const std::string& text, PictureJob& j) {
+             j.script = text;
+             return is_plain_name(text);
+         }},
+        {"values",
+         [](const PictureJob& j, std::string& t) { t += join(gnuplot_arguments(j), "\n"); },
+         read_picture_values},
+        {"files", [](const PictureJob& j, std::string& t) { t += join(j.files, "\n"); },
+         read_picture_files},
+    };
+    return table;
+}
+
+std::string picture_plan_text(const std::vector<PictureJob>& jobs) {
+    return csv_text(picture_plan_table(), jobs);
+}
+
+bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error) {
+    return read_csv_text(text, picture_plan_table(), jobs, error);
+}
+
 template std::string csv_header(const Table<SettingRow>&);
 template std::string csv_header(const Table<GenerationRow>&);
 template std::string csv_header(const Table<SummaryRow>&);
@@ -401,3 +467,4 @@ template void append_csv_rows(std::string&, const Table<GenerationRow>&,
                               const std::vector<GenerationRow>&);
 template std::string csv_text(const Table<SettingRow>&, const std::vector<SettingRow>&);
 template std::string csv_text(const Table<SummaryRow>&, const std::vector<SummaryRow>&);
+template std::string csv_text(const Table<PictureJob>&, const std::vector<PictureJob>&);

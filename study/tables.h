@@ -9,6 +9,7 @@
 
 #include "compare.h"
 #include "grid.h"
+#include "pictures.h"
 #include "report.h"
 #include "statistics.h"
 
@@ -119,3 +120,12 @@ std::string interval_text(const Interval& interval, bool percent);
 
 // The verdict with its p-value in four digits, where it has one.
 std::string comparison_text(const Comparison& comparison);
+
+// pictures.csv, the pictures' plan: a gnuplot job per line, its values (NAME=VALUE) and the
+// files it draws one per line within their fields.
+const Table<PictureJob>& picture_plan_table();
+std::string picture_plan_text(const std::vector<PictureJob>& jobs);
+// Reads picture_plan_text back by its column names. False with error when a column is missing
+// or a job is malformed: a value without NAME=, more than kMostPictureValues values, a script
+// or file name that is empty or holds a '/'.
+bool parse_picture_plan(std::string_view text, std::vector<PictureJob>& jobs, std::string& error);

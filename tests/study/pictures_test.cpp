@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "tables.h"
 
 namespace {
 
@@ -125,13 +126,15 @@ TEST(PicturePlan, AFileThatIsNoPlanIsRefused) {
         std::string error;
     } cases[] = {
         {"script,files\nmedian.gp,a.png\n", "no column values"},
-        {"script,values,files\nmedian.gp,name,a.png\n", "row 1: not a gnuplot job"},
-        {"script,values,files\nmedian.gp,=x,a.png\n", "row 1: not a gnuplot job"},
-        {"script,values,files\n../median.gp,name=x,a.png\n", "row 1: not a gnuplot job"},
-        {"script,values,files\nmedian.gp,name=x,\"a.png\n../b.png\"\n", "row 1: not a gnuplot job"},
-        {"script,values,files\n,name=x,a.png\n", "row 1: not a gnuplot job"},
+        {"script,values,files\nmedian.gp,name,a.png\n", "malformed line 'median.gp,name,a.png'"},
+        {"script,values,files\nmedian.gp,=x,a.png\n", "malformed line 'median.gp,=x,a.png'"},
+        {"script,values,files\n../median.gp,name=x,a.png\n",
+         "malformed line '../median.gp,name=x,a.png'"},
+        {"script,values,files\nmedian.gp,name=x,\"a.png\n../b.png\"\n",
+         "malformed line 'median.gp,name=x,\"a.png\n../b.png\"'"},
+        {"script,values,files\n,name=x,a.png\n", "malformed line ',name=x,a.png'"},
         {"script,values,files\nm.gp,\"a=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nj=10\",a.png\n",
-         "row 1: not a gnuplot job"},
+         "malformed line 'm.gp,\"a=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nj=10\",a.png'"},
         {"script,values,files\nmedian.gp,\"name=x\n", "line 2: a quote is not closed"},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include "pictures.h"
 #include "program_runner.h"
 #include "report.h"
+#include "tables.h"
 
 namespace {
 
