@@ -2,7 +2,6 @@
 // draw them and the plan file that hands those jobs from the summariser to the study.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
