@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "completion.h"
+
 inline constexpr long long kLargestWhole = 2147483647;
 // More runs in one study than the command can plan and start within a few seconds.
 inline constexpr long long kMostRuns = 10000000;
@@ -48,6 +50,9 @@ std::string study_conf_text(const StudyOptions& options);
 
 // Reads study.conf back through the same checks as the command line.
 bool parse_study_conf(const std::string& text, StudyOptions& options, std::string& error);
+
+// Every option with what its value is, from the table, for the command's completion.
+std::vector<OptionSpec> study_option_specs();
 
 // Whether text is one or more digits 0-9: a whole number as the options, the seeds and
 // settings.csv write it.

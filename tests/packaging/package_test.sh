@@ -2,7 +2,7 @@
 # Usage: package_test.sh BUILD_DIR WORK_DIR
 # Builds the Debian package of BUILD_DIR with CPack and checks it: lintian finds no error;
 # unpacked, every command in it runs (the companions with --help, the programs to their
-# menu) and has a manual page that man renders. As root it also installs the package, runs
+# menu) and has a manual page that man renders, and the study's completion offers its options. As root it also installs the package, runs
 # a small study from /usr/bin, removes the package and finds nothing of it left.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -46,6 +46,18 @@ for command in $commands; do
     fail "the manual page of $command does not render: $(head -c 300 "$work/page.err")"
   fi
 done
+
+# The completion of gaminimize-study offers its options and the words of --program.
+completion=$root/usr/share/bash-completion/completions/gaminimize-study
+for command in gaminimize-study gaminimize-plot gaminimize-page; do
+  [ -f "$root/usr/share/bash-completion/completions/$command" ] || fail "$command has no completion"
+done
+offered=$(bash -c 'source "$1" && COMP_WORDS=(gaminimize-study --pro) COMP_CWORD=1 &&
+  _gaminimize_study && echo "${COMPREPLY[*]}" &&
+  COMP_WORDS=(gaminimize-study --program gaminimize,gaminimize_a) COMP_CWORD=2 &&
+  _gaminimize_study 2>/dev/null; echo "${COMPREPLY[*]}"' _ "$completion" 2>&1)
+[ "$offered" = $'--program\ngaminimize,gaminimize_asym' ] ||
+  fail "the completion of gaminimize-study offers '$offered'"
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W gaminimize >/dev/null 2>&1; then
   files=$(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' | grep -v '/$')

@@ -1,0 +1,37 @@
+// Writes the bash completion script of each companion command into a folder, made from the
+// commands' own option tables when the package is built.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "completion.h"
+#include "options.h"
+#include "page_options.h"
+#include "plot_options.h"
+#include "whole_file.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "Usage: gaminimize-completions FOLDER" << std::endl;
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const struct {
+        const char* command;
+        std::vector<OptionSpec> options;
+    } commands[] = {
+        {"gaminimize-study", study_option_specs()},
+        {"gaminimize-plot", plot_options()},
+        {"gaminimize-page", page_options()},
+    };
+    for (const auto& command : commands) {
+        const std::string path = folder + "/" + command.command;
+        if (!write_whole_file(path, bash_completion_script(command.command, command.options))) {
+            std::cerr << "gaminimize-completions: cannot write " << path << ": "
+                      << std::strerror(errno) << std::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
