@@ -626,6 +626,11 @@ void check_study_hosts(Study& study) {
     }
 }
 
+BatchRequest batch_request(const StudyOptions& options) {
+    return {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
+            options.slurm_time.value_or(""), options.slurm_partition.value_or("")};
+}
+
 // Inside an allocation the study runs as its job steps, as many at a time as it has tasks;
 // outside one it submits itself.
 void plan_slurm(Study& study) {
@@ -634,11 +639,17 @@ void plan_slurm(Study& study) {
         usage_error(missing);
     }
     if (!inside_allocation()) {
+        const std::string refusal = batch_refusal(batch_request(study.options));
+        if (!refusal.empty()) {
+            usage_error("--slurm: sbatch refuses the job: " + refusal);
+        }
         study.submits = true;
         return;
     }
-    const long tasks =
-        allocation_tasks(std::getenv("SLURM_NTASKS"), std::getenv("SLURM_JOB_CPUS_PER_NODE"));
+    // A job step's tasks are its own, not the allocation's: its steps take the job's CPUs.
+    const bool step = inside_job_step();
+    const long tasks = allocation_tasks(step ? nullptr : std::getenv("SLURM_NTASKS"),
+                                        std::getenv("SLURM_JOB_CPUS_PER_NODE"));
     if (tasks < 1) {
         usage_error(
             "--slurm: the allocation names no number of tasks (SLURM_NTASKS, "
@@ -649,16 +660,14 @@ void plan_slurm(Study& study) {
     const char* nodes_text = std::getenv("SLURM_JOB_NUM_NODES");
     const long long nodes = std::max(1ll, nodes_text != nullptr ? std::atoll(nodes_text) : 1);
     study.slots_here = (tasks + nodes - 1) / nodes;
-    study.job_prefix = job_step_prefix();
+    study.job_prefix = job_step_prefix(step);
 }
 
 // Submits the study as one batch job of the same command and, unless --no-wait, watches it
 // to its end: its output passed on, its status returned.
 int submit_study(const Study& study) {
     const StudyOptions& options = study.options;
-    const BatchRequest batch = {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
-                                options.slurm_time.value_or(""),
-                                options.slurm_partition.value_or("")};
+    const BatchRequest batch = batch_request(options);
     std::error_code error;
     std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
     command.insert(command.end(), study.arguments.begin(), study.arguments.end());
@@ -681,6 +690,11 @@ int submit_study(const Study& study) {
         runs.settings.push_back(setting_id(setting));
     }
     const JobEnd end = wait_for_job(job, runs);
+    if (!end.never_starts.empty()) {
+        std::cerr << kName << ": batch job " << job << " can never start as asked (Slurm says "
+                  << end.never_starts << "); it was cancelled" << std::endl;
+        return 2;
+    }
     std::cout << read_text(out) << std::flush;
     std::cerr << read_text(err) << std::flush;
     const std::vector<MissingRuns> missing =
