@@ -255,6 +255,9 @@ JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
             end.never_starts = reason;
             break;
         }
+        if (queued.status == 0) {
+            progress.note(line.rfind("PENDING ", 0) == 0 ? "queued: " + reason : "");
+        }
         if (queued.status != 0) {
             if (queued.out.find("Invalid job id") != std::string::npos) {
                 break;

@@ -181,26 +181,30 @@ TEST_F(SlurmStudyTest, ARefusedSlurmOptionWritesNothing) {
     }
 }
 
-TEST_F(SlurmStudyTest, AJobThatCanNeverStartIsCancelledWithSlurmsReason) {
+TEST_F(SlurmStudyTest, AQueuedJobShowsItsReasonAndOneThatCanNeverStartIsCancelledWithIt) {
     // A job holding every CPU keeps the study's job queued until the partition's limit
-    // changes under it.
+    // changes under it. The study runs on a terminal of script's, where its progress line is.
     ASSERT_EQ(run_command("/usr/bin/sbatch", {"--ntasks=8", "--wrap", "sleep 600"}).status, 0);
-    const pid_t study = start_command(
-        STUDY_PATH,
-        with(kOptions,
-             {"--slurm", "--slurm-ntasks", "2", "--slurm-time", "5", "--out", folder_ + "/p"}),
-        folder_ + "/out", folder_ + "/err");
-    ASSERT_TRUE(wait_until_prints("squeue -h -n gaminimize-study -o %T", "PENDING", 60))
-        << read_file(folder_ + "/err");
+    std::string command = STUDY_PATH;
+    for (const std::string& word : with(kOptions, {"--slurm", "--slurm-ntasks", "2", "--slurm-time",
+                                                   "5", "--out", folder_ + "/p"})) {
+        command += " " + word;
+    }
+    const std::string terminal = folder_ + "/terminal";
+    const pid_t study = start_command("/usr/bin/script", {"-qfec", command, terminal},
+                                      folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_until([&] {
+        return read_file(terminal).find("runs, 0:00 left queued: Resources") != std::string::npos;
+    })) << read_file(terminal);
     ASSERT_EQ(
         run_command("/usr/bin/scontrol", {"update", "PartitionName=debug", "MaxTime=1"}).status, 0);
     EXPECT_EQ(wait_for(study), 2);
-    const std::vector<std::string> lines = split_lines(read_file(folder_ + "/err"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(" can never start as asked (Slurm says PartitionTimeLimit); it "
-                                "was cancelled"),
+    // script adds a line of its own after the study's last.
+    const std::string said = read_file(terminal);
+    EXPECT_NE(said.find(" can never start as asked (Slurm says PartitionTimeLimit); it was "
+                        "cancelled\r\n"),
               std::string::npos)
-        << lines.back();
+        << said;
     EXPECT_EQ(run_command("/usr/bin/squeue", {"--noheader", "-n", "gaminimize-study"}).out, "");
 }
 
