@@ -166,6 +166,20 @@ HostFile parse_host_file(const std::string& text) {
     return file;
 }
 
+std::string bounded_ssh(const Host& host) {
+    return host.ssh + " " + kSshBounds;
+}
+
+std::string bounded_line(const Host& host) {
+    if (host.local) {
+        return host.line;
+    }
+    // What precedes the login: the groups and slots, then the ssh command when one is given.
+    const std::string before = host.line.substr(0, host.line.rfind(host.login));
+    const bool ssh_given = before.find(' ') != std::string::npos;
+    return before + (ssh_given ? "" : "ssh ") + kSshBounds + " " + host.login;
+}
+
 std::string host_check_script(const HostNeeds& needs, bool needs_parallel) {
     std::string files;
     for (const std::string& program : needs.programs) {
@@ -214,10 +228,10 @@ std::vector<std::string> check_hosts(const std::vector<Host>& hosts, const HostN
         const std::string script =
             "sh -c " + shell_quoted(host_check_script(needs, needs_parallel));
         // The ssh command is the user's own shell text, as GNU parallel runs it.
-        const std::string command =
-            hosts[i].local
-                ? script
-                : hosts[i].ssh + " " + shell_quoted(hosts[i].login) + " " + shell_quoted(script);
+        const std::string command = hosts[i].local ? script
+                                                   : bounded_ssh(hosts[i]) + " " +
+                                                         shell_quoted(hosts[i].login) + " " +
+                                                         shell_quoted(script);
         checks[i] = start_check(command, std::string(folder) + "/" + std::to_string(i));
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);

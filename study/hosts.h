@@ -23,6 +23,18 @@ struct HostFile {
 // ssh command with options followed by '[user@]host'. Empty lines and '#' lines are skipped.
 HostFile parse_host_file(const std::string& text);
 
+// How long a remote host may stay silent, in a session or while one is opened, before ssh
+// gives it up as lost: keep-alives every 10 s, three unanswered.
+inline constexpr const char* kSshBounds =
+    "-o ServerAliveInterval=10 -o ServerAliveCountMax=3 -o ConnectTimeout=30";
+inline constexpr int kLostHostSeconds = 30;
+
+// The host's line with kSshBounds after its own ssh options, which ssh lets win, so that a
+// line may set a shorter bound; ':' as written.
+std::string bounded_line(const Host& host);
+// The host's ssh command with kSshBounds after its own options.
+std::string bounded_ssh(const Host& host);
+
 // What every host must be able to run: absolute paths of the programs and the worker, and the
 // clock library preloaded into the programs.
 struct HostNeeds {

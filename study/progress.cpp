@@ -29,13 +29,27 @@ void ProgressBar::update(long long done) {
     }
 }
 
+void ProgressBar::note(const std::string& text) {
+    if (text == note_) {
+        return;
+    }
+    // Blanks over the end of a longer note before.
+    const std::size_t longer = note_.size() > text.size() ? note_.size() - text.size() : 0;
+    note_ = text;
+    if (shown_) {
+        draw(std::chrono::steady_clock::now());
+        std::cerr << std::string(longer, ' ') << std::flush;
+    }
+}
+
 void ProgressBar::finish() const {
-    if (shown_ && done_ > done_at_start_) {
+    if (drawn_) {
         std::cerr << std::endl;
     }
 }
 
-void ProgressBar::draw(std::chrono::steady_clock::time_point now) const {
+void ProgressBar::draw(std::chrono::steady_clock::time_point now) {
+    drawn_ = true;
     constexpr int kWidth = 30;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const long long new_runs = done_ - done_at_start_;
@@ -46,5 +60,5 @@ void ProgressBar::draw(std::chrono::steady_clock::time_point now) const {
     std::snprintf(line, sizeof line, "\r[%s%s] %lld/%lld runs, %lld:%02lld left ",
                   std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
                   done_, total_, left / 60, left % 60);
-    std::cerr << line << std::flush;
+    std::cerr << line << note_ << std::flush;
 }

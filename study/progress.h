@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 class ProgressBar {
   public:
@@ -10,13 +11,17 @@ class ProgressBar {
     void advance();
     // Shows DONE finished runs, for a watcher that counts them itself.
     void update(long long done);
+    // Shows TEXT after the counts until another note replaces it; "" shows none.
+    void note(const std::string& text);
     // Ends the bar's line, if one was drawn.
     void finish() const;
 
   private:
-    void draw(std::chrono::steady_clock::time_point now) const;
+    void draw(std::chrono::steady_clock::time_point now);
 
     bool shown_;
+    bool drawn_ = false;
+    std::string note_;
     long long done_at_start_;
     long long done_;
     long long total_;

@@ -46,6 +46,21 @@ std::string record_field(const std::string& record, const std::string& key) {
     return "";
 }
 
+// The request as sbatch's options; an empty value is left out.
+std::vector<std::string> request_options(const BatchRequest& request) {
+    std::vector<std::string> options;
+    if (!request.ntasks.empty()) {
+        options.push_back("--ntasks=" + request.ntasks);
+    }
+    if (!request.time.empty()) {
+        options.push_back("--time=" + request.time);
+    }
+    if (!request.partition.empty()) {
+        options.push_back("--partition=" + request.partition);
+    }
+    return options;
+}
+
 }  // namespace
 
 std::string missing_slurm_commands() {
@@ -94,10 +109,47 @@ long allocation_tasks(const char* ntasks, const char* cpus_per_node) {
     return total;
 }
 
-std::vector<std::string> job_step_prefix() {
-    // --exclusive: each step gets CPUs of its own (and waits for them); --mem=0: a step may use
+bool inside_job_step() {
+    const char* step = std::getenv("SLURM_STEP_ID");
+    if (step == nullptr || *step == '\0') {
+        return false;
+    }
+    // The batch script and the extern step have ids past the last one of an ordinary step.
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(step, &end, 10);
+    return *end == '\0' && id < 0xFFFFFF00ul;
+}
+
+std::vector<std::string> job_step_prefix(bool inside_step) {
+    // --exclusive: each step gets CPUs of its own (and waits for them, so it would wait for
+    // ever for those of the step the study runs in: there --overlap); --mem=0: a step may use
     // the job's memory without holding it from the other steps; --quiet: no notes per step.
-    return {"srun", "--exclusive", "--ntasks=1", "--nodes=1", "--mem=0", "--quiet"};
+    return {"srun",       inside_step ? "--overlap" : "--exclusive",
+            "--ntasks=1", "--nodes=1",
+            "--mem=0",    "--quiet"};
+}
+
+std::string batch_refusal(const BatchRequest& request) {
+    std::vector<std::string> argv = {"sbatch", "--test-only", "--job-name=gaminimize-study"};
+    const std::vector<std::string> options = request_options(request);
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"--wrap", "true"});
+    const Captured tested = capture(argv);
+    if (tested.status == 0) {
+        return "";
+    }
+    // sbatch may print notes before its refusal, which comes last.
+    std::string refusal;
+    std::istringstream lines(tested.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!first_line(line).empty()) {
+            refusal = first_line(line);
+        }
+    }
+    if (refusal.empty()) {
+        refusal = "sbatch --test-only ended with status " + std::to_string(tested.status);
+    }
+    return refusal;
 }
 
 Submission submit_batch_job(const std::vector<std::string>& command, const BatchRequest& request,
@@ -123,15 +175,8 @@ Submission submit_batch_job(const std::vector<std::string>& command, const Batch
     std::vector<std::string> argv = {"sbatch", "--parsable", "--job-name=gaminimize-study",
                                      "--output=" + output_stem + ".out",
                                      "--error=" + output_stem + ".err"};
-    if (!request.ntasks.empty()) {
-        argv.push_back("--ntasks=" + request.ntasks);
-    }
-    if (!request.time.empty()) {
-        argv.push_back("--time=" + request.time);
-    }
-    if (!request.partition.empty()) {
-        argv.push_back("--partition=" + request.partition);
-    }
+    const std::vector<std::string> options = request_options(request);
+    argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(script);
     argv.insert(argv.end(), command.begin(), command.end());
     const Captured submitted = capture(argv);
@@ -168,16 +213,50 @@ long long finished_runs(const StudyRuns& study) {
     return count;
 }
 
+bool reason_never_starts(const std::string& reason) {
+    // Each a limit or a configuration the request exceeds, not a passing state of the queue.
+    static const std::vector<std::string> never = {"PartitionConfig",
+                                                   "PartitionNodeLimit",
+                                                   "PartitionTimeLimit",
+                                                   "ReqNodeNotAvail",
+                                                   "BadConstraints",
+                                                   "InvalidAccount",
+                                                   "InvalidQOS",
+                                                   "AssocMaxCpuPerJobLimit",
+                                                   "AssocMaxNodePerJobLimit",
+                                                   "AssocMaxWallDurationPerJobLimit",
+                                                   "QOSMaxCpuPerJobLimit",
+                                                   "QOSMaxNodePerJobLimit",
+                                                   "QOSMaxWallDurationPerJobLimit"};
+    for (const std::string& word : never) {
+        if (reason.rfind(word, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
     const long long total = static_cast<long long>(study.settings.size()) * study.runs;
     ProgressBar progress(finished_runs(study), total);
     // Once the job has left the queue squeue prints nothing, or refuses the id when the job
     // has aged out of the controller's memory; other errors (a busy controller) pass.
+    JobEnd end;
     for (int errors = 0; errors < 60;) {
         const Captured queued =
-            capture({"squeue", "--noheader", "--jobs=" + job_id, "--format=%T"});
-        if (queued.status == 0 && first_line(queued.out).empty()) {
+            capture({"squeue", "--noheader", "--jobs=" + job_id, "--format=%T %r"});
+        const std::string line = first_line(queued.out);
+        if (queued.status == 0 && line.empty()) {
             break;
+        }
+        const std::string reason = line.substr(line.find(' ') + 1);
+        if (queued.status == 0 && line.rfind("PENDING ", 0) == 0 && reason_never_starts(reason)) {
+            capture({"scancel", job_id});
+            end.never_starts = reason;
+            break;
+        }
+        if (queued.status == 0) {
+            progress.note(line.rfind("PENDING ", 0) == 0 ? "queued: " + reason : "");
         }
         if (queued.status != 0) {
             if (queued.out.find("Invalid job id") != std::string::npos) {
@@ -190,7 +269,6 @@ JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study) {
     }
     progress.update(finished_runs(study));
     progress.finish();
-    JobEnd end;
     const Captured shown = capture({"scontrol", "--oneliner", "show", "job", job_id});
     end.state = record_field(shown.out, "JobState");
     const std::string exit_code = record_field(shown.out, "ExitCode");

@@ -16,8 +16,13 @@ bool inside_allocation();
 // 9); 0 when neither says.
 long allocation_tasks(const char* ntasks, const char* cpus_per_node);
 
-// The words that start one job of GNU parallel as a job step of one task on CPUs of its own.
-std::vector<std::string> job_step_prefix();
+// Whether this process runs inside a job step (srun), not in the allocation's own shell or
+// batch script: SLURM_STEP_ID names a step of its own.
+bool inside_job_step();
+
+// The words that start one job of GNU parallel as a job step of one task on CPUs of its own;
+// inside a job step, on CPUs it may share with that step, which holds them to its end.
+std::vector<std::string> job_step_prefix(bool inside_step);
 
 // What the batch job asks for; an empty value leaves it to the cluster's defaults.
 struct BatchRequest {
@@ -25,6 +30,10 @@ struct BatchRequest {
     std::string time;
     std::string partition;
 };
+
+// Why sbatch would refuse the request (its own line), asked with --test-only so that nothing
+// is submitted; "" when it would accept it.
+std::string batch_refusal(const BatchRequest& request);
 
 struct Submission {
     std::string job_id;  // empty when sbatch refused the job
@@ -49,12 +58,17 @@ struct StudyRuns {
 // The reports in place, by their names only.
 long long finished_runs(const StudyRuns& study);
 
+// Whether a pending job's reason, as squeue gives it, says the job can never start as asked.
+bool reason_never_starts(const std::string& reason);
+
 struct JobEnd {
-    std::string state;   // COMPLETED, FAILED, CANCELLED, TIMEOUT, NODE_FAIL, ...
-    int exit_code = 0;   // the batch script's exit status
-    bool known = false;  // false when Slurm no longer knows the job
+    std::string never_starts;  // the pending reason when the job was cancelled for it
+    std::string state;         // COMPLETED, FAILED, CANCELLED, TIMEOUT, NODE_FAIL, ...
+    int exit_code = 0;         // the batch script's exit status
+    bool known = false;        // false when Slurm no longer knows the job
 };
 
 // Polls squeue until the job has left the queue, drawing the progress bar of the study's runs
-// meanwhile, then asks scontrol how the job ended.
+// meanwhile, then asks scontrol how the job ended. A job pending for a reason that says it
+// can never start is cancelled at once.
 JobEnd wait_for_job(const std::string& job_id, const StudyRuns& study);

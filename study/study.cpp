@@ -206,11 +206,11 @@ struct Study {
     std::string command_line;
     std::string started;
     long long slots = 1;
-    long long slots_here = 1;            // of them on this machine, which share its memory
-    long long memory_limit = 0;          // bytes of address space per run; 0: none
-    std::vector<std::string> arguments;  // as given, for the batch job
-    std::string kept_hosts;              // the lines of --hosts whose hosts passed the check
-    long long host_count = 0;
+    long long slots_here = 1;             // of them on this machine, which share its memory
+    long long memory_limit = 0;           // bytes of address space per run; 0: none
+    std::vector<std::string> arguments;   // as given, for the batch job
+    std::string kept_hosts;               // for GNU parallel, the lines of the hosts below
+    std::vector<Host> hosts;              // of --hosts, those that passed the check
     std::vector<std::string> job_prefix;  // inside a Slurm allocation: the job step's srun
     bool submits = false;                 // --slurm outside an allocation
 };
@@ -367,12 +367,12 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     }
     // A job whose host is lost fails and is tried again on another host; a job whose runs
     // failed (status 1, each named by the store) is not, as it would fail the same way.
-    const bool on_hosts = study.host_count > 0;
+    const bool on_hosts = !study.hosts.empty();
     if (on_hosts) {
         const std::string hosts = study.work + "/hosts";
         write_or_fail(hosts, study.kept_hosts);
         parallel.insert(parallel.end(), {"--sshloginfile", hosts, "--retries",
-                                         std::to_string(study.host_count + 1)});
+                                         std::to_string(study.hosts.size() + 1)});
     }
     parallel.insert(parallel.end(), study.job_prefix.begin(), study.job_prefix.end());
     // The job line's columns, in its order: the runner, then each field of its call.
@@ -599,6 +599,34 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     }
 }
 
+HostNeeds host_needs(const Study& study) {
+    HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
+    for (const std::string& program : study.options.programs) {
+        needs.programs.push_back(study.tools.programs.at(program));
+    }
+    return needs;
+}
+
+// Each remote host that no longer passes its check once the runs are over, named in one line:
+// GNU parallel gave its jobs to the others without a word.
+void name_lost_hosts(const Study& study) {
+    std::vector<Host> remote;
+    for (const Host& host : study.hosts) {
+        if (!host.local) {
+            remote.push_back(host);
+        }
+    }
+    const std::vector<std::string> reasons =
+        check_hosts(remote, host_needs(study), kHostCheckSeconds);
+    for (std::size_t i = 0; i < remote.size(); ++i) {
+        if (!reasons[i].empty()) {
+            std::cerr << kName << ": host '" << remote[i].line << "' (line "
+                      << remote[i].line_number << ") was lost during the study (" << reasons[i]
+                      << "); its jobs were tried again on the other hosts" << std::endl;
+        }
+    }
+}
+
 // The hosts of --hosts that pass their check, each one that fails named in one line; refused
 // when none is left.
 void check_study_hosts(Study& study) {
@@ -607,23 +635,25 @@ void check_study_hosts(Study& study) {
     if (!file.error.empty()) {
         usage_error("--hosts: " + path + ", " + file.error);
     }
-    HostNeeds needs = {{}, study.tools.runner, study.tools.faketime_library};
-    for (const std::string& program : study.options.programs) {
-        needs.programs.push_back(study.tools.programs.at(program));
-    }
-    const std::vector<std::string> reasons = check_hosts(file.hosts, needs, kHostCheckSeconds);
+    const std::vector<std::string> reasons =
+        check_hosts(file.hosts, host_needs(study), kHostCheckSeconds);
     for (std::size_t i = 0; i < file.hosts.size(); ++i) {
         if (reasons[i].empty()) {
-            study.kept_hosts += file.hosts[i].line + "\n";
-            ++study.host_count;
+            study.kept_hosts += bounded_line(file.hosts[i]) + "\n";
+            study.hosts.push_back(file.hosts[i]);
         } else {
             std::cerr << kName << ": host '" << file.hosts[i].line << "' (line "
                       << file.hosts[i].line_number << ") left out: " << reasons[i] << std::endl;
         }
     }
-    if (study.host_count == 0) {
+    if (study.hosts.empty()) {
         usage_error("--hosts: no host of " + path + " can run the study (see above)");
     }
+}
+
+BatchRequest batch_request(const StudyOptions& options) {
+    return {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
+            options.slurm_time.value_or(""), options.slurm_partition.value_or("")};
 }
 
 // Inside an allocation the study runs as its job steps, as many at a time as it has tasks;
@@ -634,11 +664,17 @@ void plan_slurm(Study& study) {
         usage_error(missing);
     }
     if (!inside_allocation()) {
+        const std::string refusal = batch_refusal(batch_request(study.options));
+        if (!refusal.empty()) {
+            usage_error("--slurm: sbatch refuses the job: " + refusal);
+        }
         study.submits = true;
         return;
     }
-    const long tasks =
-        allocation_tasks(std::getenv("SLURM_NTASKS"), std::getenv("SLURM_JOB_CPUS_PER_NODE"));
+    // A job step's tasks are its own, not the allocation's: its steps take the job's CPUs.
+    const bool step = inside_job_step();
+    const long tasks = allocation_tasks(step ? nullptr : std::getenv("SLURM_NTASKS"),
+                                        std::getenv("SLURM_JOB_CPUS_PER_NODE"));
     if (tasks < 1) {
         usage_error(
             "--slurm: the allocation names no number of tasks (SLURM_NTASKS, "
@@ -649,16 +685,14 @@ void plan_slurm(Study& study) {
     const char* nodes_text = std::getenv("SLURM_JOB_NUM_NODES");
     const long long nodes = std::max(1ll, nodes_text != nullptr ? std::atoll(nodes_text) : 1);
     study.slots_here = (tasks + nodes - 1) / nodes;
-    study.job_prefix = job_step_prefix();
+    study.job_prefix = job_step_prefix(step);
 }
 
 // Submits the study as one batch job of the same command and, unless --no-wait, watches it
 // to its end: its output passed on, its status returned.
 int submit_study(const Study& study) {
     const StudyOptions& options = study.options;
-    const BatchRequest batch = {options.slurm_ntasks ? std::to_string(*options.slurm_ntasks) : "",
-                                options.slurm_time.value_or(""),
-                                options.slurm_partition.value_or("")};
+    const BatchRequest batch = batch_request(options);
     std::error_code error;
     std::vector<std::string> command = {fs::read_symlink("/proc/self/exe", error).string()};
     command.insert(command.end(), study.arguments.begin(), study.arguments.end());
@@ -681,6 +715,11 @@ int submit_study(const Study& study) {
         runs.settings.push_back(setting_id(setting));
     }
     const JobEnd end = wait_for_job(job, runs);
+    if (!end.never_starts.empty()) {
+        std::cerr << kName << ": batch job " << job << " can never start as asked (Slurm says "
+                  << end.never_starts << "); it was cancelled" << std::endl;
+        return 2;
+    }
     std::cout << read_text(out) << std::flush;
     std::cerr << read_text(err) << std::flush;
     const std::vector<MissingRuns> missing =
@@ -785,6 +824,9 @@ int main(int argc, char** argv) {
     long long named = 0;
     if (!planned.empty()) {
         named = run_missing(study, planned, total, all_well);
+    }
+    if (!study.hosts.empty()) {
+        name_lost_hosts(study);
     }
     const std::vector<MissingRuns> missing = still_missing(study, planned);
     if (count_runs(missing) > named) {

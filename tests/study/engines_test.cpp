@@ -65,6 +65,23 @@ TEST(HostFile, RefusesAMalformedLineNamingIt) {
     EXPECT_EQ(parse_host_file("# only a comment\n\n").error, "no host in the file");
 }
 
+TEST(HostFile, BoundsEverySshAfterTheLinesOwnOptions) {
+    const std::string bounds = kSshBounds;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"16/:", "16/:"},
+        {"server.example.com", "ssh " + bounds + " server.example.com"},
+        {"2/user@host", "2/ssh " + bounds + " user@host"},
+        {"@g/4/ssh -o ConnectTimeout=2 h", "@g/4/ssh -o ConnectTimeout=2 " + bounds + " h"},
+        {"//usr/bin/ssh -p 2 host", "//usr/bin/ssh -p 2 " + bounds + " host"},
+    };
+    for (const auto& [line, bounded] : cases) {
+        const HostFile file = parse_host_file(line + "\n");
+        ASSERT_EQ(file.error, "") << line;
+        EXPECT_EQ(bounded_line(file.hosts.at(0)), bounded);
+        EXPECT_EQ(parse_host_file(bounded + "\n").error, "") << bounded;
+    }
+}
+
 TEST(HostCheckScript, QuotesEveryPathAsData) {
     const HostNeeds needs = {{"/opt/it's here/gaminimize"}, "/opt/$(x)/runner", "/lib/f.so"};
     const std::string script = host_check_script(needs, true);

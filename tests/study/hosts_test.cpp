@@ -1,5 +1,7 @@
 // Studies over ssh hosts that fail: a dead host left out before the runs, a host lost in the
 // middle of a study whose jobs go to the others, a malformed host line refused.
+#include "hosts.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +54,10 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
         << lines[0];
     EXPECT_NE(lines[0].find("Connection refused"), std::string::npos) << lines[0];
     EXPECT_EQ(result_files(folder_ + "/study"), local_study(options));
-    EXPECT_EQ(read_file(folder_ + "/study/joblog").find(sshd_.dead_login()), std::string::npos);
+    const std::string joblog = read_file(folder_ + "/study/joblog");
+    EXPECT_EQ(joblog.find(sshd_.dead_login()), std::string::npos);
+    // The live host's jobs ran with the study's bounds on a silent host.
+    EXPECT_NE(joblog.find(kSshBounds), std::string::npos) << joblog;
 }
 
 TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
@@ -75,6 +80,34 @@ TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
     const int status = wait_for(study);
     const std::string err = read_file(folder_ + "/err");
     ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options, tools + "/gaminimize-study"));
+}
+
+TEST_F(HostsStudyTest, JobsOfAFrozenHostAreRetriedOnTheOthersAndTheHostIsNamed) {
+    // The line's own bounds, shorter than the study's, win: lost within about 3 s.
+    const std::string frozen =
+        "2/ssh -o ServerAliveInterval=1 -o ServerAliveCountMax=2 -o ConnectTimeout=2" +
+        sshd_.login().substr(3);
+    write_file(folder_ + "/hosts", "1/:\n" + frozen + "\n");
+    const std::string gate = make_gate(folder_);
+    const std::string tools = make_tools_folder(folder_, gate_line(gate, 1));
+    const std::vector<std::string> options = {"--objective", "2",  "--population", "20",
+                                              "--runs",      "60", "--no-pictures"};
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
+    const pid_t study =
+        start_command(tools + "/gaminimize-study", arguments, folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 3)) << read_file(folder_ + "/err");
+    ASSERT_TRUE(sshd_.serves(RUNNER_PATH)) << "no job ran over ssh";
+    sshd_.freeze();
+    open_gate(gate);
+    const int status = wait_for(study);
+    const std::string err = read_file(folder_ + "/err");
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(split_lines(err).size(), 1u) << err;
+    EXPECT_NE(err.find("host '" + frozen + "' (line 2) was lost during the study ("),
+              std::string::npos)
+        << err;
     EXPECT_EQ(result_files(folder_ + "/study"), local_study(options, tools + "/gaminimize-study"));
 }
 

@@ -149,6 +149,65 @@ TEST_F(SlurmStudyTest, AJobStepCancelledInTheMiddleLeavesItsRunsMissingAndARerun
     EXPECT_EQ(result_files(folder_ + "/c"), result_files(folder_ + "/local"));
 }
 
+TEST_F(SlurmStudyTest, InsideAJobStepTheRunsAreStepsThatShareItsCpus) {
+    const CommandRun run =
+        run_command("/usr/bin/salloc",
+                    with({"--quiet", "--ntasks=4", "/usr/bin/srun", "--ntasks=1", STUDY_PATH},
+                         with(kOptions, {"--slurm", "--out", folder_ + "/s"})));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CommandRun local = local_study(kOptions);
+    EXPECT_EQ(run.out, local.out);
+    EXPECT_EQ(result_files(folder_ + "/s"), result_files(folder_ + "/local"));
+    EXPECT_NE(read_file(folder_ + "/s/joblog").find("\tsrun --overlap --ntasks=1"),
+              std::string::npos);
+}
+
+TEST_F(SlurmStudyTest, ARefusedSlurmOptionWritesNothing) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--slurm-partition", "nope"}, "Invalid partition name specified"},
+        {{"--slurm-time", "junk"}, "time"},
+        {{"--slurm-ntasks", "100000"}, "Requested node configuration is not available"},
+    };
+    for (const auto& [refused, said] : cases) {
+        const CommandRun run =
+            run_study(with(kOptions, with({"--slurm", "--out", folder_ + "/r"}, refused)));
+        EXPECT_EQ(run.status, 2) << refused[0];
+        const std::vector<std::string> lines = split_lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind("gaminimize-study: --slurm: sbatch refuses the job: ", 0), 0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(said), std::string::npos) << lines[0];
+        EXPECT_FALSE(path_exists(folder_ + "/r")) << refused[0];
+    }
+}
+
+TEST_F(SlurmStudyTest, AQueuedJobShowsItsReasonAndOneThatCanNeverStartIsCancelledWithIt) {
+    // A job holding every CPU keeps the study's job queued until the partition's limit
+    // changes under it. The study runs on a terminal of script's, where its progress line is.
+    ASSERT_EQ(run_command("/usr/bin/sbatch", {"--ntasks=8", "--wrap", "sleep 600"}).status, 0);
+    std::string command = STUDY_PATH;
+    for (const std::string& word : with(kOptions, {"--slurm", "--slurm-ntasks", "2", "--slurm-time",
+                                                   "5", "--out", folder_ + "/p"})) {
+        command += " " + word;
+    }
+    const std::string terminal = folder_ + "/terminal";
+    const pid_t study = start_command("/usr/bin/script", {"-qfec", command, terminal},
+                                      folder_ + "/out", folder_ + "/err");
+    ASSERT_TRUE(wait_until([&] {
+        return read_file(terminal).find("runs, 0:00 left queued: Resources") != std::string::npos;
+    })) << read_file(terminal);
+    ASSERT_EQ(
+        run_command("/usr/bin/scontrol", {"update", "PartitionName=debug", "MaxTime=1"}).status, 0);
+    EXPECT_EQ(wait_for(study), 2);
+    // script adds a line of its own after the study's last.
+    const std::string said = read_file(terminal);
+    EXPECT_NE(said.find(" can never start as asked (Slurm says PartitionTimeLimit); it was "
+                        "cancelled\r\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(run_command("/usr/bin/squeue", {"--noheader", "-n", "gaminimize-study"}).out, "");
+}
+
 // Needs no cluster: a PATH with everything of /usr/bin but Slurm's commands.
 TEST(SlurmMissing, SlurmIsRefusedWithThePackageToInstall) {
     const std::string folder = make_temporary_directory();

@@ -50,6 +50,15 @@ void kill_daemon_tree(pid_t pid) {
     kill(pid, SIGKILL);
 }
 
+void stop_daemon_tree(pid_t pid) {
+    kill(pid, SIGSTOP);
+    for (const pid_t child : children_of(pid)) {
+        if (runs_program(child, "/usr/sbin/sshd")) {
+            stop_daemon_tree(child);
+        }
+    }
+}
+
 bool tree_runs(pid_t pid, const std::string& program) {
     if (runs_program(pid, program)) {
         return true;
@@ -113,6 +122,12 @@ void SshServer::stop() {
         kill_daemon_tree(daemon_pid(folder_));
     }
     running_ = false;
+}
+
+void SshServer::freeze() {
+    if (running_) {
+        stop_daemon_tree(daemon_pid(folder_));
+    }
 }
 
 bool SshServer::serves(const std::string& program) const {

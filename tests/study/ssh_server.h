@@ -11,6 +11,9 @@ class SshServer {
     std::string start(const std::string& folder);
     // Ends the daemon and every session it serves, with what runs in them.
     void stop();
+    // Stops (SIGSTOP) the daemon and the sshd process of each session, as a host that loses
+    // its network without a reset: connections stay open and nothing answers.
+    void freeze();
     // Whether a session of the daemon runs PROGRAM (an absolute path) right now.
     bool serves(const std::string& program) const;
     // The host line that reaches it, and one to a port of 127.0.0.1 where nothing listens.

@@ -220,7 +220,8 @@ TEST_F(SshStudyTest, PartOfAStudyRunsOnAHostReachedBySsh) {
     ASSERT_EQ(run_study(local).status, 0);
     EXPECT_EQ(result_files(folder_ + "/remote"), result_files(folder_ + "/local"));
     // The job log names the host of every job; some ran over ssh.
-    EXPECT_NE(read_file(folder_ + "/remote/joblog").find(ssh_login), std::string::npos);
+    const std::string joblog = read_file(folder_ + "/remote/joblog");
+    EXPECT_NE(joblog.find(ssh_login.substr(0, ssh_login.rfind(' '))), std::string::npos) << joblog;
     EXPECT_NE(sshd_.log().find("Accepted publickey"), std::string::npos);
 }
 
