@@ -10,8 +10,10 @@
 namespace {
 using RankKey = std::pair<int, double>;
 
-// Runs that reached the target first, by evaluations to success; then by final best-so-far.
-RankKey rank_key(const RunOutcome& outcome) {
+RankKey rank_key(const RunOutcome& outcome, Ranking ranking) {
+    if (ranking == Ranking::best_at_budget) {
+        return {0, outcome.final_best};
+    }
     return outcome.succeeded ? std::make_pair(0, static_cast<double>(outcome.evaluations_used))
                              : std::make_pair(1, outcome.final_best);
 }
@@ -23,18 +25,19 @@ struct Codes {
     std::size_t distinct = 0;
 };
 
-Codes codes_of(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b) {
+Codes codes_of(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b,
+               Ranking ranking) {
     std::vector<RankKey> keys;
     for (const std::vector<RunOutcome>* runs : {&a, &b}) {
         for (const RunOutcome& outcome : *runs) {
-            keys.push_back(rank_key(outcome));
+            keys.push_back(rank_key(outcome, ranking));
         }
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    const auto code = [&keys](const RunOutcome& outcome) {
+    const auto code = [&keys, ranking](const RunOutcome& outcome) {
         return static_cast<std::size_t>(
-            std::lower_bound(keys.begin(), keys.end(), rank_key(outcome)) - keys.begin());
+            std::lower_bound(keys.begin(), keys.end(), rank_key(outcome, ranking)) - keys.begin());
     };
     Codes codes;
     for (const RunOutcome& outcome : a) {
@@ -67,9 +70,9 @@ double a12_of_codes(const std::vector<std::size_t>& a, const std::vector<std::si
 
 // The 95% bootstrap percentile interval of A12, the seeds resampled with both runs of each.
 Interval a12_bootstrap_interval(const std::vector<RunOutcome>& best,
-                                const std::vector<RunOutcome>& other) {
+                                const std::vector<RunOutcome>& other, Ranking ranking) {
     const std::size_t seeds = std::min(best.size(), other.size());
-    const Codes codes = codes_of(best, other);
+    const Codes codes = codes_of(best, other, ranking);
     Draws draws(seed_of_runs(other, seed_of_runs(best)));
     std::vector<double> values(kBootstrapResamples);
     std::vector<std::size_t> a(seeds);
@@ -157,8 +160,8 @@ std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& sum
     return order;
 }
 
-std::vector<std::vector<double>> ranks_by_seed(
-    const std::vector<std::vector<RunOutcome>>& outcomes) {
+std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                               Ranking ranking) {
     std::size_t seeds = outcomes.empty() ? 0 : outcomes.front().size();
     for (const std::vector<RunOutcome>& runs : outcomes) {
         seeds = std::min(seeds, runs.size());
@@ -169,9 +172,9 @@ std::vector<std::vector<double>> ranks_by_seed(
             double below = 0;
             double tied = 0;
             for (const std::vector<RunOutcome>& other : outcomes) {
-                const RankKey key = rank_key(other[seed]);
-                below += key < rank_key(outcomes[s][seed]);
-                tied += key == rank_key(outcomes[s][seed]);
+                const RankKey key = rank_key(other[seed], ranking);
+                below += key < rank_key(outcomes[s][seed], ranking);
+                tied += key == rank_key(outcomes[s][seed], ranking);
             }
             ranks[seed][s] = below + (tied + 1) / 2;
         }
@@ -179,17 +182,18 @@ std::vector<std::vector<double>> ranks_by_seed(
     return ranks;
 }
 
-double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b) {
-    const Codes codes = codes_of(a, b);
+double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b, Ranking ranking) {
+    const Codes codes = codes_of(a, b, ranking);
     return a12_of_codes(codes.a, codes.b, codes.distinct);
 }
 
-std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes) {
+std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                          Ranking ranking) {
     const std::size_t settings = outcomes.size();
     if (settings == 0) {
         return {};
     }
-    std::vector<std::vector<double>> ranks = ranks_by_seed(outcomes);
+    std::vector<std::vector<double>> ranks = ranks_by_seed(outcomes, ranking);
     const std::vector<double> sums = rank_sums(ranks, settings);
     const std::size_t best = std::min_element(sums.begin(), sums.end()) - sums.begin();
     std::vector<double> ranges;
@@ -221,8 +225,8 @@ std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutco
             ranges.end() - std::lower_bound(ranges.begin(), ranges.end(), distance);
         const double p = reaching / permutations;
         comparisons[s] = {p < 0.05 ? "worse" : "not distinguishable", p,
-                          a12(outcomes[best], outcomes[s]),
-                          a12_bootstrap_interval(outcomes[best], outcomes[s])};
+                          a12(outcomes[best], outcomes[s], ranking),
+                          a12_bootstrap_interval(outcomes[best], outcomes[s], ranking)};
     }
     return comparisons;
 }

@@ -12,16 +12,20 @@
 // earlier setting.
 std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& summaries);
 
-// Of each seed, the settings' runs ranked from 1 (ties share their mean rank): a run that
-// reached the target ranks by its evaluations to the first success, before every run that did
-// not, and those rank by their final best-so-far. Runs are paired by their index (the seed);
-// only the seeds that every setting ran count. [seed][setting]
-std::vector<std::vector<double>> ranks_by_seed(
-    const std::vector<std::vector<RunOutcome>>& outcomes);
+// How runs are ordered. By time to the target: a run that reached it ranks by its evaluations
+// to the first success, before every run that did not, and those rank by their final
+// best-so-far. At a budget of evaluations: by the best-so-far reached within it, so that
+// success within the budget counts, not how early.
+enum class Ranking { time_to_target, best_at_budget };
+
+// Of each seed, the settings' runs ranked from 1 (ties share their mean rank). Runs are paired
+// by their index (the seed); only the seeds that every setting ran count. [seed][setting]
+std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                               Ranking ranking);
 
 // The Vargha-Delaney A12 of a against b: the share of pairs of a run of a and a run of b in
 // which a's run ranks better, ties counting half.
-double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b);
+double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b, Ranking ranking);
 
 // The permutations drawn for a comparison when there are more than kExactPermutations.
 constexpr int kPermutations = 9999;
@@ -41,4 +45,5 @@ struct Comparison {
 // Under no difference, the range is what selecting the best from the data gives, so no
 // setting is called worse (p below 0.05) in more than 5% of groups. A12 has a 95% bootstrap
 // percentile interval over seeds (pairs resampled together).
-std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes);
+std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                          Ranking ranking);

@@ -56,7 +56,8 @@ double null_worse_share(int settings, int runs, int groups) {
             for (int g = t; g < groups; g += threads) {
                 std::mt19937_64 engine(1000003ull * g + settings * 1000 + runs);
                 bool any = false;
-                for (const Comparison& c : compare_with_best(null_group(engine, settings, runs))) {
+                for (const Comparison& c : compare_with_best(null_group(engine, settings, runs),
+                                                             Ranking::time_to_target)) {
                     any = any || c.verdict == "worse";
                 }
                 worse[t] += any;

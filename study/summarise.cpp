@@ -253,7 +253,8 @@ std::vector<SummaryRow> conclude(const Study& study, const std::vector<SettingRe
         for (std::size_t s : group) {
             outcomes.push_back(results[s].outcomes);
         }
-        const std::vector<Comparison> comparisons = compare_with_best(outcomes);
+        const std::vector<Comparison> comparisons = compare_with_best(
+            outcomes, study.options.budget ? Ranking::best_at_budget : Ranking::time_to_target);
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }

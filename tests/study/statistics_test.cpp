@@ -114,7 +114,7 @@ TEST(A12, ShareOfPairsTheFirstWinsTiesCountingHalf) {
         {runs_of({}, {1, 2}), runs_of({}, {2, 3}), 3.5 / 4},  // (2, 2) ties
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(a12(c.a, c.b), c.expected);
+        EXPECT_DOUBLE_EQ(a12(c.a, c.b, Ranking::time_to_target), c.expected);
     }
 }
 
@@ -137,7 +137,8 @@ TEST(CompareWithBest, PairedExactPValueFlipsTheLabelAcrossFivePercent) {
             better.push_back(runs_of({100 * seed}, {}).front());
             slower.push_back(runs_of({100 * seed + 50}, {}).front());
         }
-        const std::vector<Comparison> comparisons = compare_with_best({slower, better});
+        const std::vector<Comparison> comparisons =
+            compare_with_best({slower, better}, Ranking::time_to_target);
         EXPECT_EQ(comparisons[1].verdict, "best");
         EXPECT_DOUBLE_EQ(comparisons[0].p_value, c.p) << c.seeds;
         EXPECT_EQ(comparisons[0].verdict, c.verdict) << c.seeds;
@@ -151,7 +152,8 @@ TEST(CompareWithBest, PairedExactPValueFlipsTheLabelAcrossFivePercent) {
 // same order at both seeds a range of 4.
 TEST(CompareWithBest, PValueOfEachAgainstTheRangeOfTheWholeGroup) {
     const std::vector<Comparison> comparisons = compare_with_best(
-        {runs_of({300, 300}, {}), runs_of({600, 600}, {}), runs_of({900, 900}, {})});
+        {runs_of({300, 300}, {}), runs_of({600, 600}, {}), runs_of({900, 900}, {})},
+        Ranking::time_to_target);
     EXPECT_EQ(comparisons[0].verdict, "best");
     EXPECT_DOUBLE_EQ(comparisons[1].p_value, 30.0 / 36);
     EXPECT_DOUBLE_EQ(comparisons[2].p_value, 6.0 / 36);
@@ -166,7 +168,8 @@ TEST(CompareWithBest, BestIsWhatTheTestRanksNotTheLowestErt) {
         run.budget = 200;
         run.evaluations_used = run.succeeded ? run.evaluations_used : 200;
     }
-    const std::vector<Comparison> comparisons = compare_with_best({cheap, sure});
+    const std::vector<Comparison> comparisons =
+        compare_with_best({cheap, sure}, Ranking::time_to_target);
     EXPECT_EQ(comparisons[1].verdict, "best");
     EXPECT_EQ(comparisons[0].verdict, "not distinguishable");
     EXPECT_DOUBLE_EQ(comparisons[0].a12, 0.6);
@@ -178,7 +181,8 @@ TEST(CompareWithBest, ACopyOfTheBestTiesAndFailuresAreWorse) {
     const std::vector<RunOutcome> quick =
         runs_of({300, 300, 600, 600, 600, 900, 900, 300, 600, 900}, {});
     const std::vector<RunOutcome> failing = runs_of({}, std::vector<double>(10, 1.0));
-    const std::vector<Comparison> comparisons = compare_with_best({failing, quick, quick});
+    const std::vector<Comparison> comparisons =
+        compare_with_best({failing, quick, quick}, Ranking::time_to_target);
     EXPECT_EQ(comparisons[1].verdict, "best");
     EXPECT_TRUE(std::isnan(comparisons[1].p_value));
     EXPECT_TRUE(std::isnan(comparisons[1].a12));
@@ -189,7 +193,22 @@ TEST(CompareWithBest, ACopyOfTheBestTiesAndFailuresAreWorse) {
     EXPECT_EQ(comparisons[2].verdict, "not distinguishable");
     EXPECT_EQ(comparisons[2].p_value, 1);
     EXPECT_EQ(comparisons[2].a12, 0.5);
-    EXPECT_EQ(compare_with_best({failing, quick, quick})[0].p_value, comparisons[0].p_value);
+    EXPECT_EQ(compare_with_best({failing, quick, quick}, Ranking::time_to_target)[0].p_value,
+              comparisons[0].p_value);
+}
+
+TEST(CompareWithBest, AtABudgetTheBestSoFarWithinItRanksNotHowEarly) {
+    // Early successes that end just within the target against late ones that end lower.
+    std::vector<RunOutcome> early = runs_of({100, 100, 100}, {});
+    std::vector<RunOutcome> late = runs_of({800, 800, 800}, {});
+    for (std::size_t k = 0; k < 3; ++k) {
+        early[k].final_best = -0.999;
+        late[k].final_best = -1;
+    }
+    EXPECT_EQ(a12(early, late, Ranking::time_to_target), 1);
+    EXPECT_EQ(a12(early, late, Ranking::best_at_budget), 0);
+    EXPECT_EQ(compare_with_best({early, late}, Ranking::best_at_budget)[1].verdict, "best");
+    EXPECT_EQ(compare_with_best({early, late}, Ranking::time_to_target)[0].verdict, "best");
 }
 
 TEST(SettingsByRank, LowestErtThenHigherSuccessThenLowerFinal) {
