@@ -1,8 +1,11 @@
 // Measures by simulation what the study's statistics promise: how often a group of settings
 // that do not differ gets a "worse" (at most 5%), and how often the ERT interval covers the
 // true ERT (at least 93%). Prints one line per case; study/measure-statistics.sh runs it.
+// Usage: measure-statistics [GROUPS]  (null groups per case, 2000 unless given)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -100,12 +103,17 @@ double ert_coverage(double rate, int runs, int replicates) {
 }
 }  // namespace
 
-int main() {
-    std::printf("groups of settings that do not differ, share with any 'worse' (1000 groups)\n");
+int main(int argc, char** argv) {
+    const int groups = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    std::printf(
+        "groups of settings that do not differ, share with any 'worse' (%d groups, "
+        "+- its standard error)\n",
+        groups);
     for (int settings : {4, 12}) {
         for (int runs : {30, 100}) {
-            std::printf("  %2d settings, R = %3d: %.3f\n", settings, runs,
-                        null_worse_share(settings, runs, 1000));
+            const double share = null_worse_share(settings, runs, groups);
+            std::printf("  %2d settings, R = %3d: %.4f +- %.4f\n", settings, runs, share,
+                        std::sqrt(share * (1 - share) / groups));
         }
     }
     std::printf("ERT interval coverage of the true ERT (2000 replicates)\n");
