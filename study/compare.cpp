@@ -132,17 +132,38 @@ bool few_arrangements(std::size_t settings, std::size_t seeds) {
 }
 
 // The ranges of rank sums of kPermutations random within-seed shuffles.
-std::vector<double> drawn_ranges(std::vector<std::vector<double>> ranks, std::size_t settings,
-                                 unsigned long long seed) {
+// Seeds whose settings all tie are left out: shuffling them changes no sum. The others are
+// shuffled in place, one after another in one flat array, adding to the sums as they go.
+std::vector<double> drawn_ranges(const std::vector<std::vector<double>>& ranks,
+                                 std::size_t settings, unsigned long long seed) {
+    std::vector<double> untied;
+    std::vector<double> tied_sums(settings, 0);
+    for (const std::vector<double>& arrangement : ranks) {
+        const bool all_tie = std::all_of(arrangement.begin(), arrangement.end(),
+                                         [&](double rank) { return rank == arrangement.front(); });
+        for (std::size_t s = 0; s < settings; ++s) {
+            if (all_tie) {
+                tied_sums[s] += arrangement[s];
+            } else {
+                untied.push_back(arrangement[s]);
+            }
+        }
+    }
     Draws draws(seed);
     std::vector<double> ranges(kPermutations);
+    std::vector<double> sums(settings);
     for (double& range : ranges) {
-        for (std::vector<double>& arrangement : ranks) {
+        sums = tied_sums;
+        for (std::size_t first = 0; first < untied.size(); first += settings) {
+            double* arrangement = untied.data() + first;
             for (std::size_t k = settings; k > 1; --k) {
                 std::swap(arrangement[k - 1], arrangement[draws.below(k)]);
             }
+            for (std::size_t s = 0; s < settings; ++s) {
+                sums[s] += arrangement[s];
+            }
         }
-        range = range_of(rank_sums(ranks, settings));
+        range = range_of(sums);
     }
     return ranges;
 }

@@ -28,7 +28,7 @@ std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<Run
 double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b, Ranking ranking);
 
 // The permutations drawn for a comparison when there are more than kExactPermutations.
-constexpr int kPermutations = 9999;
+constexpr int kPermutations = 1999;
 constexpr long long kExactPermutations = 100000;
 
 struct Comparison {

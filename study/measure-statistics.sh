@@ -5,10 +5,10 @@
 # seed) with any "worse", which must stay at most 5%; the coverage of the 95% ERT interval at
 # success probabilities from 0.02 to 1, which must be at least 93%; then the power on the
 # README's example study (its 13% and 78% settings must stay "worse"). Prints the figures for
-# study/PERFORMANCE.md. Takes a few minutes.
+# study/PERFORMANCE.md. Takes about five minutes on 15 cores.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-"$build/study/measure-statistics" "${2:-2000}"
+"$build/study/measure-statistics" "${2:-10000}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

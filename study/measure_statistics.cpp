@@ -1,7 +1,7 @@
 // Measures by simulation what the study's statistics promise: how often a group of settings
 // that do not differ gets a "worse" (at most 5%), and how often the ERT interval covers the
 // true ERT (at least 93%). Prints one line per case; study/measure-statistics.sh runs it.
-// Usage: measure-statistics [GROUPS]  (null groups per case, 2000 unless given)
+// Usage: measure-statistics [GROUPS]  (null groups per case, 10000 unless given)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -104,7 +104,7 @@ double ert_coverage(double rate, int runs, int replicates) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int groups = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int groups = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     std::printf(
         "groups of settings that do not differ, share with any 'worse' (%d groups, "
         "+- its standard error)\n",
