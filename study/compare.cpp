@@ -8,63 +8,166 @@
 #include <utility>
 
 namespace {
-// Runs that reached the target first, by evaluations to success; then by final best-so-far.
-std::pair<int, double> rank_key(const RunOutcome& outcome) {
+using RankKey = std::pair<int, double>;
+
+RankKey rank_key(const RunOutcome& outcome, Ranking ranking) {
+    if (ranking == Ranking::best_at_budget) {
+        return {0, outcome.final_best};
+    }
     return outcome.succeeded ? std::make_pair(0, static_cast<double>(outcome.evaluations_used))
                              : std::make_pair(1, outcome.final_best);
 }
-}  // namespace
 
-double rank_sum_p_value(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b) {
-    std::vector<std::pair<std::pair<int, double>, bool>> runs;  // key, from a
+// The runs of a and of b as their places among the distinct keys of both, lowest first.
+struct Codes {
+    std::vector<std::size_t> a;
+    std::vector<std::size_t> b;
+    std::size_t distinct = 0;
+};
+
+Codes codes_of(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b,
+               Ranking ranking) {
+    std::vector<RankKey> keys;
+    for (const std::vector<RunOutcome>* runs : {&a, &b}) {
+        for (const RunOutcome& outcome : *runs) {
+            keys.push_back(rank_key(outcome, ranking));
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const auto code = [&keys, ranking](const RunOutcome& outcome) {
+        return static_cast<std::size_t>(
+            std::lower_bound(keys.begin(), keys.end(), rank_key(outcome, ranking)) - keys.begin());
+    };
+    Codes codes;
     for (const RunOutcome& outcome : a) {
-        runs.push_back({rank_key(outcome), true});
+        codes.a.push_back(code(outcome));
     }
     for (const RunOutcome& outcome : b) {
-        runs.push_back({rank_key(outcome), false});
+        codes.b.push_back(code(outcome));
     }
-    std::sort(runs.begin(), runs.end());
-    const double n = runs.size();
-    double rank_sum_a = 0;
-    double tie_term = 0;  // the sum of t^3 - t over groups of t tied runs
-    for (std::size_t first = 0; first < runs.size();) {
-        std::size_t end = first;
-        while (end < runs.size() && runs[end].first == runs[first].first) {
-            ++end;
-        }
-        const double ties = end - first;
-        const double mean_rank = (first + 1 + end) / 2.0;
-        for (std::size_t k = first; k < end; ++k) {
-            rank_sum_a += runs[k].second ? mean_rank : 0;
-        }
-        tie_term += ties * ties * ties - ties;
-        first = end;
-    }
-    const double n_a = a.size();
-    const double n_b = b.size();
-    const double u = rank_sum_a - n_a * (n_a + 1) / 2;
-    const double variance = n_a * n_b / 12 * ((n + 1) - tie_term / (n * (n - 1)));
-    if (!(variance > 0)) {
-        return 1;
-    }
-    const double z = std::max(0.0, std::fabs(u - n_a * n_b / 2) - 0.5) / std::sqrt(variance);
-    return std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+    codes.distinct = keys.size();
+    return codes;
 }
 
-std::vector<double> holm_correction(const std::vector<double>& p_values) {
-    std::vector<std::size_t> order(p_values.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return p_values[x] < p_values[y]; });
-    std::vector<double> corrected(p_values.size());
-    double running = 0;  // corrected values never fall along the order
-    for (std::size_t step = 0; step < order.size(); ++step) {
-        const double scaled = (order.size() - step) * p_values[order[step]];
-        running = std::max(running, std::min(1.0, scaled));
-        corrected[order[step]] = running;
+// A12 of runs coded as codes_of codes them, by counting b's runs below each code.
+double a12_of_codes(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
+                    std::size_t distinct) {
+    std::vector<double> at(distinct + 1, 0);
+    for (std::size_t code : b) {
+        at[code] += 1;
     }
-    return corrected;
+    std::vector<double> above(distinct + 1, 0);  // b's runs with a greater code
+    for (std::size_t code = distinct; code-- > 0;) {
+        above[code] = above[code + 1] + at[code + 1];
+    }
+    double wins = 0;
+    for (std::size_t code : a) {
+        wins += above[code] + at[code] / 2;
+    }
+    return wins / (static_cast<double>(a.size()) * b.size());
 }
+
+// The 95% bootstrap percentile interval of A12, the seeds resampled with both runs of each.
+Interval a12_bootstrap_interval(const std::vector<RunOutcome>& best,
+                                const std::vector<RunOutcome>& other, Ranking ranking) {
+    const std::size_t seeds = std::min(best.size(), other.size());
+    const Codes codes = codes_of(best, other, ranking);
+    Draws draws(seed_of_runs(other, seed_of_runs(best)));
+    std::vector<double> values(kBootstrapResamples);
+    std::vector<std::size_t> a(seeds);
+    std::vector<std::size_t> b(seeds);
+    for (double& value : values) {
+        for (std::size_t k = 0; k < seeds; ++k) {
+            const std::size_t seed = draws.below(seeds);
+            a[k] = codes.a[seed];
+            b[k] = codes.b[seed];
+        }
+        value = a12_of_codes(a, b, codes.distinct);
+    }
+    std::sort(values.begin(), values.end());
+    return {quantile(values, 0.025), quantile(values, 0.975)};
+}
+
+std::vector<double> rank_sums(const std::vector<std::vector<double>>& ranks, std::size_t settings) {
+    std::vector<double> sums(settings, 0);
+    for (const std::vector<double>& seed : ranks) {
+        for (std::size_t s = 0; s < settings; ++s) {
+            sums[s] += seed[s];
+        }
+    }
+    return sums;
+}
+
+double range_of(const std::vector<double>& sums) {
+    const auto [low, high] = std::minmax_element(sums.begin(), sums.end());
+    return *high - *low;
+}
+
+// Every arrangement of each seed's ranks, one seed after another, adding each arrangement's
+// range of rank sums to ranges.
+void enumerate_ranges(std::vector<std::vector<double>>& ranks, std::size_t seed,
+                      std::vector<double>& sums, std::vector<double>& ranges) {
+    if (seed == ranks.size()) {
+        ranges.push_back(range_of(sums));
+        return;
+    }
+    std::vector<double>& arrangement = ranks[seed];
+    std::sort(arrangement.begin(), arrangement.end());
+    do {
+        for (std::size_t s = 0; s < sums.size(); ++s) {
+            sums[s] += arrangement[s];
+        }
+        enumerate_ranges(ranks, seed + 1, sums, ranges);
+        for (std::size_t s = 0; s < sums.size(); ++s) {
+            sums[s] -= arrangement[s];
+        }
+    } while (std::next_permutation(arrangement.begin(), arrangement.end()));
+}
+
+// Whether (settings!)^seeds, the arrangements of every seed's ranks, is at most
+// kExactPermutations.
+bool few_arrangements(std::size_t settings, std::size_t seeds) {
+    return seeds * std::lgamma(settings + 1.0) <= std::log(static_cast<double>(kExactPermutations));
+}
+
+// The ranges of rank sums of kPermutations random within-seed shuffles.
+// Seeds whose settings all tie are left out: shuffling them changes no sum. The others are
+// shuffled in place, one after another in one flat array, adding to the sums as they go.
+std::vector<double> drawn_ranges(const std::vector<std::vector<double>>& ranks,
+                                 std::size_t settings, unsigned long long seed) {
+    std::vector<double> untied;
+    std::vector<double> tied_sums(settings, 0);
+    for (const std::vector<double>& arrangement : ranks) {
+        const bool all_tie = std::all_of(arrangement.begin(), arrangement.end(),
+                                         [&](double rank) { return rank == arrangement.front(); });
+        for (std::size_t s = 0; s < settings; ++s) {
+            if (all_tie) {
+                tied_sums[s] += arrangement[s];
+            } else {
+                untied.push_back(arrangement[s]);
+            }
+        }
+    }
+    Draws draws(seed);
+    std::vector<double> ranges(kPermutations);
+    std::vector<double> sums(settings);
+    for (double& range : ranges) {
+        sums = tied_sums;
+        for (std::size_t first = 0; first < untied.size(); first += settings) {
+            double* arrangement = untied.data() + first;
+            for (std::size_t k = settings; k > 1; --k) {
+                std::swap(arrangement[k - 1], arrangement[draws.below(k)]);
+            }
+            for (std::size_t s = 0; s < settings; ++s) {
+                sums[s] += arrangement[s];
+            }
+        }
+        range = range_of(sums);
+    }
+    return ranges;
+}
+}  // namespace
 
 std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& summaries) {
     std::vector<std::size_t> order(summaries.size());
@@ -78,27 +181,73 @@ std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& sum
     return order;
 }
 
-std::size_t best_setting(const std::vector<SettingSummary>& summaries) {
-    return settings_by_rank(summaries).front();
+std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                               Ranking ranking) {
+    std::size_t seeds = outcomes.empty() ? 0 : outcomes.front().size();
+    for (const std::vector<RunOutcome>& runs : outcomes) {
+        seeds = std::min(seeds, runs.size());
+    }
+    std::vector<std::vector<double>> ranks(seeds, std::vector<double>(outcomes.size()));
+    for (std::size_t seed = 0; seed < seeds; ++seed) {
+        for (std::size_t s = 0; s < outcomes.size(); ++s) {
+            double below = 0;
+            double tied = 0;
+            for (const std::vector<RunOutcome>& other : outcomes) {
+                const RankKey key = rank_key(other[seed], ranking);
+                below += key < rank_key(outcomes[s][seed], ranking);
+                tied += key == rank_key(outcomes[s][seed], ranking);
+            }
+            ranks[seed][s] = below + (tied + 1) / 2;
+        }
+    }
+    return ranks;
+}
+
+double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b, Ranking ranking) {
+    const Codes codes = codes_of(a, b, ranking);
+    return a12_of_codes(codes.a, codes.b, codes.distinct);
 }
 
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
-                                          const std::vector<SettingSummary>& summaries) {
-    const std::size_t best = best_setting(summaries);
-    std::vector<std::size_t> others;
-    std::vector<double> p_values;
-    for (std::size_t s = 0; s < outcomes.size(); ++s) {
-        if (s != best) {
-            others.push_back(s);
-            p_values.push_back(rank_sum_p_value(outcomes[s], outcomes[best]));
-        }
+                                          Ranking ranking) {
+    const std::size_t settings = outcomes.size();
+    if (settings == 0) {
+        return {};
     }
-    const std::vector<double> corrected = holm_correction(p_values);
-    std::vector<Comparison> comparisons(outcomes.size());
-    comparisons[best] = {"best", std::numeric_limits<double>::quiet_NaN()};
-    for (std::size_t k = 0; k < others.size(); ++k) {
-        comparisons[others[k]] = {corrected[k] < 0.05 ? "worse" : "not distinguishable",
-                                  corrected[k]};
+    std::vector<std::vector<double>> ranks = ranks_by_seed(outcomes, ranking);
+    const std::vector<double> sums = rank_sums(ranks, settings);
+    const std::size_t best = std::min_element(sums.begin(), sums.end()) - sums.begin();
+    std::vector<double> ranges;
+    double permutations = 0;
+    if (few_arrangements(settings, ranks.size())) {
+        std::vector<double> running(settings, 0);
+        enumerate_ranges(ranks, 0, running, ranges);
+        permutations = ranges.size();
+    } else {
+        unsigned long long seed = 14695981039346656037ull;
+        for (const std::vector<RunOutcome>& runs : outcomes) {
+            seed = seed_of_runs(runs, seed);
+        }
+        ranges = drawn_ranges(ranks, settings, seed);
+        ranges.push_back(std::numeric_limits<double>::infinity());  // the observed arrangement
+        permutations = ranges.size();
+    }
+    std::sort(ranges.begin(), ranges.end());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Comparison> comparisons(settings);
+    for (std::size_t s = 0; s < settings; ++s) {
+        if (s == best) {
+            comparisons[s] = {"best", nan, nan, {nan, nan}};
+            continue;
+        }
+        // Rank sums are multiples of one half, so a small slack finds the equal ranges.
+        const double distance = sums[s] - sums[best] - 1e-9;
+        const double reaching =
+            ranges.end() - std::lower_bound(ranges.begin(), ranges.end(), distance);
+        const double p = reaching / permutations;
+        comparisons[s] = {p < 0.05 ? "worse" : "not distinguishable", p,
+                          a12(outcomes[best], outcomes[s], ranking),
+                          a12_bootstrap_interval(outcomes[best], outcomes[s], ranking)};
     }
     return comparisons;
 }

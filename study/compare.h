@@ -7,27 +7,43 @@
 
 #include "statistics.h"
 
-// The two-sided p-value of the Mann-Whitney U test of two sets of runs, by the normal
-// approximation with tie and continuity correction (as R and SciPy do with ties). A run that
-// reached the target ranks by its evaluations to the first success, before every run that did
-// not, and those rank by their final best-so-far; lower ranks are better. 1 when every run ties.
-double rank_sum_p_value(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b);
-
-// Holm's step-down correction of p-values for m tests, in the order given.
-std::vector<double> holm_correction(const std::vector<double>& p_values);
-
-// The settings from best to worst: lowest ERT first; ties go to the higher success rate, then
-// the lower median final best-so-far, then the earlier setting.
+// The settings from best to worst by their summaries, as the pictures list them: lowest ERT
+// first; ties go to the higher success rate, then the lower median final best-so-far, then the
+// earlier setting.
 std::vector<std::size_t> settings_by_rank(const std::vector<SettingSummary>& summaries);
 
-// The first of settings_by_rank.
-std::size_t best_setting(const std::vector<SettingSummary>& summaries);
+// How runs are ordered. By time to the target: a run that reached it ranks by its evaluations
+// to the first success, before every run that did not, and those rank by their final
+// best-so-far. At a budget of evaluations: by the best-so-far reached within it, so that
+// success within the budget counts, not how early.
+enum class Ranking { time_to_target, best_at_budget };
+
+// Of each seed, the settings' runs ranked from 1 (ties share their mean rank). Runs are paired
+// by their index (the seed); only the seeds that every setting ran count. [seed][setting]
+std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                               Ranking ranking);
+
+// The Vargha-Delaney A12 of a against b: the share of pairs of a run of a and a run of b in
+// which a's run ranks better, ties counting half.
+double a12(const std::vector<RunOutcome>& a, const std::vector<RunOutcome>& b, Ranking ranking);
+
+// The permutations drawn for a comparison when there are more than kExactPermutations.
+constexpr int kPermutations = 1999;
+constexpr long long kExactPermutations = 100000;
 
 struct Comparison {
     std::string verdict;  // "best", "not distinguishable" or "worse"
-    double p_value = 0;   // Holm-corrected; NaN for the best
+    double p_value = 0;   // of the maximum statistic over the group; NaN for the best
+    double a12 = 0;       // the best's A12 against this setting; NaN for the best
+    Interval a12_interval;
 };
 
-// Each setting of one group against the best of them (corrected p below 0.05: worse).
+// Each setting of one group against the best of them: the best has the lowest sum of ranks
+// (ranks_by_seed; ties to the earlier setting), and a setting whose rank sum exceeds the
+// best's by d has as p-value the share of within-seed permutations of the ranks whose range of
+// rank sums reaches d (all of them when few, else kPermutations drawn, seeded by the runs).
+// Under no difference, the range is what selecting the best from the data gives, so no
+// setting is called worse (p below 0.05) in more than 5% of groups. A12 has a 95% bootstrap
+// percentile interval over seeds (pairs resampled together).
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
-                                          const std::vector<SettingSummary>& summaries);
+                                          Ranking ranking);

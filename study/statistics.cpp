@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -65,8 +66,7 @@ SettingSummary summarise_setting(const std::vector<RunOutcome>& outcomes) {
     return summary;
 }
 
-Interval wilson_interval(int successes, int runs) {
-    const double z = 1.959963984540054;  // the 97.5% point of the standard normal
+Interval wilson_interval(int successes, int runs, double z) {
     const double n = runs;
     const double rate = successes / n;
     const double shrink = 1 + z * z / n;
@@ -76,67 +76,81 @@ Interval wilson_interval(int successes, int runs) {
     return {successes == 0 ? 0 : centre - half, successes == runs ? 1 : centre + half};
 }
 
-unsigned long long seed_of(std::string_view text, unsigned long long hash) {
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+std::uint64_t Draws::next_half() {
+    if (has_spare_) {
+        has_spare_ = false;
+        return spare_;
+    }
+    const std::uint64_t draw = engine_();
+    spare_ = draw >> 32;
+    has_spare_ = true;
+    return draw & 0xFFFFFFFFu;
+}
+
+std::size_t Draws::below(std::uint64_t count) {
+    std::uint64_t product = next_half() * count;
+    if ((product & 0xFFFFFFFFu) < count) {
+        const std::uint64_t rejected_below = (0x100000000u - count) % count;
+        while ((product & 0xFFFFFFFFu) < rejected_below) {
+            product = next_half() * count;
+        }
+    }
+    return static_cast<std::size_t>(product >> 32);
+}
+
+unsigned long long seed_of_runs(const std::vector<RunOutcome>& outcomes, unsigned long long hash) {
+    const auto mix = [&hash](std::uint64_t word) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash = (hash ^ ((word >> (8 * byte)) & 0xFFu)) * 1099511628211ull;
+        }
+    };
+    for (const RunOutcome& outcome : outcomes) {
+        std::uint64_t final_bits = 0;
+        std::memcpy(&final_bits, &outcome.final_best, sizeof final_bits);
+        mix(outcome.succeeded);
+        mix(static_cast<std::uint64_t>(outcome.evaluations_used));
+        mix(final_bits);
+        mix(static_cast<std::uint64_t>(outcome.budget));
     }
     return hash;
 }
 
 namespace {
-// Uniform indices below count (at most 2^32) from the engine's raw output, whose sequence the
-// standard fixes: each 64-bit draw gives two 32-bit halves, each mapped by Lemire's
-// multiply-and-shift with rejection, so the draws are the same on every platform and library.
-struct IndexSource {
-    IndexSource(unsigned long long seed, std::uint64_t count)
-        : engine(seed), count(count), rejected_below((0x100000000u - count) % count) {}
-
-    std::mt19937_64 engine;
-    std::uint64_t count;
-    std::uint64_t rejected_below;  // 2^32 mod count: the products whose low half lies below it
-    std::uint64_t spare = 0;
-    bool has_spare = false;
-
-    std::uint64_t next_half() {
-        if (has_spare) {
-            has_spare = false;
-            return spare;
+// The 97.5% bootstrap percentile interval of the mean of values (not empty).
+Interval mean_bootstrap_interval(const std::vector<double>& values, unsigned long long seed) {
+    Draws draws(seed);
+    std::vector<double> means(kBootstrapResamples);
+    for (double& mean : means) {
+        double total = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            total += values[draws.below(values.size())];
         }
-        const std::uint64_t draw = engine();
-        spare = draw >> 32;
-        has_spare = true;
-        return draw & 0xFFFFFFFFu;
+        mean = total / values.size();
     }
-    std::size_t next() {
-        std::uint64_t product = next_half() * count;
-        while ((product & 0xFFFFFFFFu) < rejected_below) {
-            product = next_half() * count;
-        }
-        return static_cast<std::size_t>(product >> 32);
-    }
-};
+    std::sort(means.begin(), means.end());
+    return {quantile(means, 0.0125), quantile(means, 0.9875)};
+}
 }  // namespace
 
-Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed) {
-    std::vector<long long> evaluations(outcomes.size());
-    std::vector<int> succeeded(outcomes.size());
-    for (std::size_t k = 0; k < outcomes.size(); ++k) {
-        evaluations[k] = outcomes[k].evaluations_used;
-        succeeded[k] = outcomes[k].succeeded;
-    }
-    IndexSource draws(seed, outcomes.size());
-    std::vector<double> erts(kBootstrapResamples);
-    for (double& ert : erts) {
-        long long total = 0;
-        long long successes = 0;
-        for (std::size_t k = 0; k < outcomes.size(); ++k) {
-            const std::size_t drawn = draws.next();
-            total += evaluations[drawn];
-            successes += succeeded[drawn];
+Interval ert_interval(const std::vector<RunOutcome>& outcomes) {
+    const double z = 2.241402727604947;  // the 98.75% point of the standard normal
+    std::vector<double> success_evaluations;
+    double budgets = 0;
+    for (const RunOutcome& outcome : outcomes) {
+        if (outcome.succeeded) {
+            success_evaluations.push_back(static_cast<double>(outcome.evaluations_used));
         }
-        ert = successes == 0 ? std::numeric_limits<double>::infinity()
-                             : static_cast<double>(total) / successes;
+        budgets += static_cast<double>(outcome.budget);
     }
-    std::sort(erts.begin(), erts.end());
-    return {quantile(erts, 0.025), quantile(erts, 0.975)};
+    const int runs = static_cast<int>(outcomes.size());
+    const int successes = static_cast<int>(success_evaluations.size());
+    const double failure_cost = budgets / runs;
+    const Interval rate = wilson_interval(successes, runs, z);
+    const Interval mean =
+        successes == 0 ? Interval{0, std::numeric_limits<double>::infinity()}
+                       : mean_bootstrap_interval(success_evaluations, seed_of_runs(outcomes));
+    const auto ert = [failure_cost](double m, double p) {
+        return p == 0 ? std::numeric_limits<double>::infinity() : m + (1 - p) / p * failure_cost;
+    };
+    return {ert(mean.low, rate.high), ert(mean.high, rate.low)};
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "best_so_far.h"
@@ -13,6 +14,7 @@ struct RunOutcome {
     int first_success_generation = 0;  // 1-based; 0 when the run never reached the target
     long long evaluations_used = 0;    // until the first success, or the whole budget
     double final_best = 0;             // best-so-far fitness after the last generation
+    long long budget = 0;              // the evaluations of the whole run: what a failure costs
 };
 
 struct SettingSummary {
@@ -50,17 +52,38 @@ struct Interval {
     double high = 0;
 };
 
-// The 95% Wilson score interval of a success rate of successes in runs (runs > 0).
-Interval wilson_interval(int successes, int runs);
+// The Wilson score interval of a success rate of successes in runs (runs > 0), by default at
+// 95%: z is the standard normal quantile of its two-sided level.
+constexpr double kZ95 = 1.959963984540054;
+Interval wilson_interval(int successes, int runs, double z = kZ95);
 
-// A 64-bit hash of a text (FNV-1a, continuing from hash), the same on every platform: the
-// seed of a setting's resampling from its identity.
-unsigned long long seed_of(std::string_view text,
-                           unsigned long long hash = 14695981039346656037ull);
+// Uniform draws the same on every platform and library: the engine's raw output, whose
+// sequence the standard fixes, each 64-bit draw split in two 32-bit halves mapped by Lemire's
+// multiply-and-shift with rejection.
+class Draws {
+  public:
+    explicit Draws(unsigned long long seed) : engine_(seed) {}
+    // A uniform index below count (0 < count <= 2^32).
+    std::size_t below(std::uint64_t count);
 
-// The 95% bootstrap percentile interval of the ERT: the runs resampled with replacement
-// kBootstrapResamples times from a generator seeded with seed; a resample without a success
-// has an infinite ERT, so the upper bound is inf when more than 2.5% of them have none. At most
-// 2^32 runs.
+  private:
+    std::uint64_t next_half();
+    std::mt19937_64 engine_;
+    std::uint64_t spare_ = 0;
+    bool has_spare_ = false;
+};
+
+// A 64-bit hash (FNV-1a) of the runs' outcomes, continuing from hash: resampling seeded by
+// the runs themselves, so that identical runs get identical intervals.
+unsigned long long seed_of_runs(const std::vector<RunOutcome>& outcomes,
+                                unsigned long long hash = 14695981039346656037ull);
+
+// The 95% interval of the ERT, written as m + (1 - p) / p * F (m the mean evaluations of a
+// successful run, p the success probability, F the mean budget): p within its 97.5% Wilson
+// interval and m within the 97.5% bootstrap percentile interval of the successful runs'
+// evaluations (kBootstrapResamples resamples seeded by the runs), so that both hold together
+// at least 95% of the time and the ERT, falling in p and rising in m, lies between the
+// corners. Without a success the lower bound is finite (p at Wilson's upper bound, m at 0) and
+// the upper inf. At most 2^32 runs.
 constexpr int kBootstrapResamples = 1000;
-Interval ert_bootstrap_interval(const std::vector<RunOutcome>& outcomes, unsigned long long seed);
+Interval ert_interval(const std::vector<RunOutcome>& outcomes);

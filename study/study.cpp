@@ -551,11 +551,13 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
              " of the known minimum (rates with their 95% Wilson interval)",
          "--fact",
          "ERT=evaluations of all runs, each to its first success or its end, per success (95% "
-         "bootstrap interval over 1000 resamples of the runs)",
+         "interval: the corners of a 97.5% Wilson interval of the success rate and a 97.5% "
+         "bootstrap interval of the mean evaluations of a success)",
          "--fact",
-         "Against the best=each setting against the one of lowest ERT of its objective and "
-         "program: two-sided Mann-Whitney U test on the runs' outcomes, Holm-corrected p; not "
-         "distinguishable where p >= 0.05",
+         "Against the best=the runs ranked within each seed; the best has the lowest sum of "
+         "ranks of its objective and program; p: permutation test of the largest difference "
+         "over the group, within seeds; worse where p < 0.05; the best wins: the share of "
+         "pairs of runs in which the best's run is better (A12, 95% bootstrap interval)",
          "--compact-table",
          "The answer: success, ERT and the comparison with the best=" +
              std::string(kConclusionsFile)});

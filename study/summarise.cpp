@@ -163,7 +163,8 @@ SettingResults read_setting(const Study& study, std::size_t s, Output& runs_csv,
                  " generations: " + error);
         }
         RunOutcome outcome;
-        outcome.evaluations_used = generations * per_generation;
+        outcome.budget = generations * per_generation;
+        outcome.evaluations_used = outcome.budget;
         std::vector<double> bests;
         for (int g = 0; g < generations; ++g) {
             bests.push_back(lines[g].best_value);
@@ -240,7 +241,7 @@ std::vector<SummaryRow> conclude(const Study& study, const std::vector<SettingRe
         conclusion.target = study.options.target;
         conclusion.summary = summarise_setting(results[s].outcomes);
         conclusion.success = wilson_interval(conclusion.summary.successes, conclusion.summary.runs);
-        conclusion.ert = ert_bootstrap_interval(results[s].outcomes, seed_of(study.settings[s].id));
+        conclusion.ert = ert_interval(results[s].outcomes);
         if (same[s] >= 0) {
             conclusion.same_runs_as = study.settings[same[s]].id;
         }
@@ -249,12 +250,11 @@ std::vector<SummaryRow> conclude(const Study& study, const std::vector<SettingRe
     std::iota(every.begin(), every.end(), 0);
     for (const std::vector<std::size_t>& group : objective_program_groups(study.grid, every)) {
         std::vector<std::vector<RunOutcome>> outcomes;
-        std::vector<SettingSummary> summaries;
         for (std::size_t s : group) {
             outcomes.push_back(results[s].outcomes);
-            summaries.push_back(conclusions[s].summary);
         }
-        const std::vector<Comparison> comparisons = compare_with_best(outcomes, summaries);
+        const std::vector<Comparison> comparisons = compare_with_best(
+            outcomes, study.options.budget ? Ranking::best_at_budget : Ranking::time_to_target);
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }
@@ -288,9 +288,11 @@ std::string format_table(const Study& study, const std::vector<SummaryRow>& conc
     }
     std::string text =
         "Success: best-so-far within " + format_value(study.options.target) +
-        " of the known minimum (95% Wilson interval); ERT in evaluations (95% bootstrap "
-        "interval); against the best of its objective and program by a rank-sum test, "
-        "Holm-corrected p; 1st: generation of first success; final: best-so-far after the last "
+        " of the known minimum (95% Wilson interval); ERT in evaluations (95% interval); "
+        "against the best of its objective and program (lowest sum of ranks within seeds) by "
+        "a permutation test of the largest difference, p, and the share of pairs of runs the "
+        "best wins (95% interval); 1st: generation of first success; final: best-so-far after the "
+        "last "
         "generation, six digits as the report prints it.\n";
     for (const auto& row : table) {
         for (std::size_t c = 0; c < row.size(); ++c) {

@@ -301,6 +301,14 @@ const Table<SummaryRow>& summary_table() {
          {"comparison", [](const Row& r, std::string& t) { t += r.comparison.verdict; }, nullptr},
          {"comparison_p",
           [](const Row& r, std::string& t) { t += format_value(r.comparison.p_value); }, nullptr},
+         {"a12", [](const Row& r, std::string& t) { t += format_value(r.comparison.a12); },
+          nullptr},
+         {"a12_low",
+          [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.low); },
+          nullptr},
+         {"a12_high",
+          [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.high); },
+          nullptr},
          {"first_success_q1",
           [](const Row& r, std::string& t) { t += format_value(r.summary.first_success_q1); },
           nullptr},
@@ -399,9 +407,12 @@ std::string interval_text(const Interval& interval, bool percent) {
 }
 
 std::string comparison_text(const Comparison& comparison) {
-    return std::isnan(comparison.p_value)
-               ? comparison.verdict
-               : comparison.verdict + " (p " + format_short(comparison.p_value) + ")";
+    if (std::isnan(comparison.p_value)) {
+        return comparison.verdict;
+    }
+    return comparison.verdict + " (p " + format_short(comparison.p_value) + "); the best wins " +
+           format_percent(comparison.a12) + " " + interval_text(comparison.a12_interval, true) +
+           " of pairs";
 }
 
 // The writers of each kind of row.

@@ -87,7 +87,7 @@ struct SummaryRow {
     double target = 0;
     SettingSummary summary;
     Interval success;  // 95% Wilson interval of the success rate
-    Interval ert;      // 95% bootstrap interval
+    Interval ert;      // 95% interval (ert_interval)
     Comparison comparison;
     std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
 };

@@ -59,100 +59,168 @@ TEST(WilsonInterval, BoundsAtNoneHalfAndAllOfThirtyRuns) {
     }
 }
 
+// Runs of a budget of 900 evaluations: successes at their evaluations, then failures ending
+// at their final best-so-far.
 std::vector<RunOutcome> runs_of(const std::vector<long long>& successes_at,
                                 const std::vector<double>& failed_finals) {
     std::vector<RunOutcome> outcomes;
     for (long long evaluations : successes_at) {
-        outcomes.push_back({true, 1, evaluations, 0});
+        outcomes.push_back({true, 1, evaluations, 0, 900});
     }
     for (double final_best : failed_finals) {
-        outcomes.push_back({false, 0, 900, final_best});
+        outcomes.push_back({false, 0, 900, final_best, 900});
     }
     return outcomes;
 }
 
-TEST(ErtBootstrap, SameSeedSameIntervalAroundTheErt) {
-    const std::vector<RunOutcome> outcomes = runs_of({300, 600, 600, 900, 1500}, {0.5, 2});
-    const Interval interval = ert_bootstrap_interval(outcomes, seed_of("o0-gaminimize-n2"));
-    const double ert = expected_running_time(outcomes);
-    EXPECT_LT(interval.low, ert);
-    EXPECT_GT(interval.high, ert);
-    const Interval again = ert_bootstrap_interval(outcomes, seed_of("o0-gaminimize-n2"));
+// z = 2.241403 (97.5% two-sided), z^2 = 5.023886. At 4/6 the Wilson centre is
+// (4/6 + z^2/12) / (1 + z^2/6) = 0.590712 and the half width 0.327173; at 0/30 the upper bound
+// is z^2 / (30 + z^2) = 0.143442. Successes alike leave the mean success at 600 exactly, so
+// the ERT lies between 600 + (1 - p) / p * 900 at both bounds of p.
+TEST(ErtInterval, CornersOfTheSuccessRateAndMeanSuccessIntervals) {
+    const Interval interval = ert_interval(runs_of({600, 600, 600, 600}, {1, 2}));
+    EXPECT_NEAR(interval.low, 680.515420594, 1e-6);
+    EXPECT_NEAR(interval.high, 3115.046167625, 1e-6);
+    EXPECT_LT(interval.low, 1050);  // the ERT: (4 * 600 + 2 * 900) / 4
+    EXPECT_GT(interval.high, 1050);
+    const Interval all = ert_interval(runs_of({600, 600, 600}, {}));
+    EXPECT_EQ(all.low, 600);
+    EXPECT_GT(all.high, 600);  // p may still be below 1
+}
+
+TEST(ErtInterval, NoSuccessHasAFiniteLowerBoundAndNoUpperBound) {
+    const Interval none = ert_interval(runs_of({}, std::vector<double>(30, 1.0)));
+    EXPECT_NEAR(none.low, 5374.325570546, 1e-6);
+    EXPECT_TRUE(std::isinf(none.high));
+}
+
+TEST(ErtInterval, IdenticalRunsGetIdenticalIntervals) {
+    const std::vector<RunOutcome> runs = runs_of({300, 600, 600, 750, 900}, {0.5, 2});
+    const std::vector<RunOutcome> twin = runs_of({300, 600, 600, 750, 900}, {0.5, 2});
+    const Interval interval = ert_interval(runs);
+    const Interval again = ert_interval(twin);
     EXPECT_EQ(interval.low, again.low);
     EXPECT_EQ(interval.high, again.high);
-    // The draws come from mt19937_64's fixed sequence by rejection, so these figures hold on
-    // every platform.
-    EXPECT_DOUBLE_EQ(interval.low, 4500.0 / 7);
-    EXPECT_NEAR(interval.high, 2302.5, 1e-9);
-    // Runs that all succeed alike leave nothing to resample.
-    const Interval alike = ert_bootstrap_interval(runs_of({600, 600, 600}, {}), 1);
-    EXPECT_EQ(alike.low, 600);
-    EXPECT_EQ(alike.high, 600);
 }
 
-TEST(ErtBootstrap, UpperBoundIsInfiniteWhereResamplesOftenHaveNoSuccess) {
-    // One success in 30 runs: (29/30)^30 = 36% of the resamples hold none.
-    const std::vector<RunOutcome> outcomes = runs_of({300}, std::vector<double>(29, 1.0));
-    const Interval interval = ert_bootstrap_interval(outcomes, 7);
-    EXPECT_TRUE(std::isinf(interval.high));
-    EXPECT_GT(interval.low, 0);
-    const Interval none = ert_bootstrap_interval(runs_of({}, {1, 2}), 7);
-    EXPECT_TRUE(std::isinf(none.low));
-}
-
-// a: successes at 3, 6, 6 evaluations; b: a success at 6 and two failures with final 0.5.
-// Ranks: 3 -> 1; the three 6s -> 3; the two failures -> 5.5. R_a = 7, U = 7 - 6 = 1 against a
-// mean of 4.5. Ties 3 and 2: variance 3 * 3 / 12 * (7 - (24 + 6) / 30) = 4.5.
-// z = (3.5 - 0.5) / sqrt(4.5) = sqrt(2), p = erfc(1) = 0.157299.
-TEST(RankSum, PValueOfASmallCaseWithTiesWorkedByHand) {
-    const std::vector<RunOutcome> a = runs_of({3, 6, 6}, {});
-    const std::vector<RunOutcome> b = runs_of({6}, {0.5, 0.5});
-    EXPECT_NEAR(rank_sum_p_value(a, b), 0.157299207050285, 1e-12);
-    EXPECT_NEAR(rank_sum_p_value(b, a), 0.157299207050285, 1e-12);
-    // A failure ranks after every success, whatever its evaluations.
-    EXPECT_NEAR(rank_sum_p_value(runs_of({}, {0.5, 0.5, 0.7}), runs_of({900}, {0.5, 0.5})),
-                rank_sum_p_value(runs_of({}, {0.5, 0.5, 0.7}), runs_of({1}, {0.5, 0.5})), 0);
-    EXPECT_EQ(rank_sum_p_value(a, a), 1);
-    EXPECT_EQ(rank_sum_p_value(runs_of({}, {1, 1}), runs_of({}, {1})), 1);  // all tied
-}
-
-TEST(Holm, StepsDownAndNeverFallsAlongTheOrder) {
-    // Sorted: 0.005 * 4 = 0.02, 0.01 * 3 = 0.03, 0.03 * 2 = 0.06, 0.04 * 1 = 0.04 -> 0.06.
-    const std::vector<double> corrected = holm_correction({0.01, 0.04, 0.03, 0.005});
-    const std::vector<double> expected = {0.03, 0.06, 0.06, 0.02};
-    ASSERT_EQ(corrected.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_NEAR(corrected[k], expected[k], 1e-15) << k;
+TEST(A12, ShareOfPairsTheFirstWinsTiesCountingHalf) {
+    const struct {
+        std::vector<RunOutcome> a, b;
+        double expected;
+    } cases[] = {
+        {runs_of({300, 600}, {}), runs_of({}, {1, 2}), 1},  // a success beats any failure
+        {runs_of({}, {1, 2}), runs_of({300, 600}, {}), 0},
+        {runs_of({300}, {1}), runs_of({300}, {1}), 0.5},
+        {runs_of({}, {1, 2}), runs_of({}, {2, 3}), 3.5 / 4},  // (2, 2) ties
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(a12(c.a, c.b, Ranking::time_to_target), c.expected);
     }
-    EXPECT_EQ(holm_correction({0.5, 0.6}), (std::vector<double>{1, 1}));
-    EXPECT_TRUE(holm_correction({}).empty());
 }
 
-TEST(CompareWithBest, LowestErtThenHigherSuccessThenLowerFinalIsBest) {
+// Two settings, n seeds, the first better at every seed: ranks 1 and 2, rank sums n and 2n.
+// Of the 2^n arrangements only the two with the same order at every seed reach that range,
+// p = 2 / 2^n: 0.0625 at five seeds, 0.03125 at six.
+TEST(CompareWithBest, PairedExactPValueFlipsTheLabelAcrossFivePercent) {
+    const struct {
+        int seeds;
+        double p;
+        const char* verdict;
+    } cases[] = {{4, 0.125, "not distinguishable"},
+                 {5, 0.0625, "not distinguishable"},
+                 {6, 0.03125, "worse"}};
+    for (const auto& c : cases) {
+        std::vector<RunOutcome> better;
+        std::vector<RunOutcome> slower;
+        for (int seed = 1; seed <= c.seeds; ++seed) {
+            // Seeds differ far more than the settings do: only the pairing shows the difference.
+            better.push_back(runs_of({100 * seed}, {}).front());
+            slower.push_back(runs_of({100 * seed + 50}, {}).front());
+        }
+        const std::vector<Comparison> comparisons =
+            compare_with_best({slower, better}, Ranking::time_to_target);
+        EXPECT_EQ(comparisons[1].verdict, "best");
+        EXPECT_DOUBLE_EQ(comparisons[0].p_value, c.p) << c.seeds;
+        EXPECT_EQ(comparisons[0].verdict, c.verdict) << c.seeds;
+        // Unpaired, the better run wins only the pairs of seed i against seed j >= i.
+        EXPECT_DOUBLE_EQ(comparisons[0].a12, (c.seeds + 1) / (2.0 * c.seeds)) << c.seeds;
+    }
+}
+
+// Three settings ranked 1, 2, 3 at both of two seeds: rank sums 2, 4, 6. Of the 36
+// arrangements of two seeds, 30 have a range of rank sums of at least 2 and the 6 with the
+// same order at both seeds a range of 4.
+TEST(CompareWithBest, PValueOfEachAgainstTheRangeOfTheWholeGroup) {
+    const std::vector<Comparison> comparisons = compare_with_best(
+        {runs_of({300, 300}, {}), runs_of({600, 600}, {}), runs_of({900, 900}, {})},
+        Ranking::time_to_target);
+    EXPECT_EQ(comparisons[0].verdict, "best");
+    EXPECT_DOUBLE_EQ(comparisons[1].p_value, 30.0 / 36);
+    EXPECT_DOUBLE_EQ(comparisons[2].p_value, 6.0 / 36);
+}
+
+TEST(CompareWithBest, BestIsWhatTheTestRanksNotTheLowestErt) {
+    // All ten succeed at 450 (ERT 450) against four quick successes and six failures of a
+    // budget of 200 (ERT (400 + 1200) / 4 = 400): the sure setting wins six seeds of ten.
+    std::vector<RunOutcome> sure = runs_of(std::vector<long long>(10, 450), {});
+    std::vector<RunOutcome> cheap = runs_of({100, 100, 100, 100}, std::vector<double>(6, 1.0));
+    for (RunOutcome& run : cheap) {
+        run.budget = 200;
+        run.evaluations_used = run.succeeded ? run.evaluations_used : 200;
+    }
+    const std::vector<Comparison> comparisons =
+        compare_with_best({cheap, sure}, Ranking::time_to_target);
+    EXPECT_EQ(comparisons[1].verdict, "best");
+    EXPECT_EQ(comparisons[0].verdict, "not distinguishable");
+    EXPECT_DOUBLE_EQ(comparisons[0].a12, 0.6);
+}
+
+TEST(CompareWithBest, ACopyOfTheBestTiesAndFailuresAreWorse) {
+    // Ten quick runs against ten failures, and a copy of the quick ones (6^10 arrangements:
+    // drawn, seeded by the runs).
+    const std::vector<RunOutcome> quick =
+        runs_of({300, 300, 600, 600, 600, 900, 900, 300, 600, 900}, {});
+    const std::vector<RunOutcome> failing = runs_of({}, std::vector<double>(10, 1.0));
+    const std::vector<Comparison> comparisons =
+        compare_with_best({failing, quick, quick}, Ranking::time_to_target);
+    EXPECT_EQ(comparisons[1].verdict, "best");
+    EXPECT_TRUE(std::isnan(comparisons[1].p_value));
+    EXPECT_TRUE(std::isnan(comparisons[1].a12));
+    EXPECT_EQ(comparisons[0].verdict, "worse");
+    EXPECT_LT(comparisons[0].p_value, 0.001);
+    EXPECT_EQ(comparisons[0].a12, 1);
+    EXPECT_EQ(comparisons[0].a12_interval.low, 1);
+    EXPECT_EQ(comparisons[2].verdict, "not distinguishable");
+    EXPECT_EQ(comparisons[2].p_value, 1);
+    EXPECT_EQ(comparisons[2].a12, 0.5);
+    EXPECT_EQ(compare_with_best({failing, quick, quick}, Ranking::time_to_target)[0].p_value,
+              comparisons[0].p_value);
+}
+
+TEST(CompareWithBest, AtABudgetTheBestSoFarWithinItRanksNotHowEarly) {
+    // Early successes that end just within the target against late ones that end lower.
+    std::vector<RunOutcome> early = runs_of({100, 100, 100}, {});
+    std::vector<RunOutcome> late = runs_of({800, 800, 800}, {});
+    for (std::size_t k = 0; k < 3; ++k) {
+        early[k].final_best = -0.999;
+        late[k].final_best = -1;
+    }
+    EXPECT_EQ(a12(early, late, Ranking::time_to_target), 1);
+    EXPECT_EQ(a12(early, late, Ranking::best_at_budget), 0);
+    EXPECT_EQ(compare_with_best({early, late}, Ranking::best_at_budget)[1].verdict, "best");
+    EXPECT_EQ(compare_with_best({early, late}, Ranking::time_to_target)[0].verdict, "best");
+}
+
+TEST(SettingsByRank, LowestErtThenHigherSuccessThenLowerFinal) {
     std::vector<SettingSummary> summaries(3);
     summaries[0].ert = summaries[1].ert = summaries[2].ert = 600;
     summaries[0].success_rate = 0.5;
     summaries[1].success_rate = summaries[2].success_rate = 0.9;
     summaries[1].final_median = 0.2;
     summaries[2].final_median = 0.1;
-    EXPECT_EQ(best_setting(summaries), 2u);
+    EXPECT_EQ(settings_by_rank(summaries), (std::vector<std::size_t>{2, 1, 0}));
     summaries[0].ert = 599;
-    EXPECT_EQ(best_setting(summaries), 0u);
-
-    // Ten quick runs against ten failures, and a copy of the quick ones.
-    const std::vector<RunOutcome> quick =
-        runs_of({300, 300, 600, 600, 600, 900, 900, 300, 600, 900}, {});
-    const std::vector<RunOutcome> failing = runs_of({}, std::vector<double>(10, 1.0));
-    const std::vector<std::vector<RunOutcome>> outcomes = {failing, quick, quick};
-    const std::vector<SettingSummary> group = {summarise_setting(failing), summarise_setting(quick),
-                                               summarise_setting(quick)};
-    const std::vector<Comparison> comparisons = compare_with_best(outcomes, group);
-    EXPECT_EQ(comparisons[1].verdict, "best");
-    EXPECT_TRUE(std::isnan(comparisons[1].p_value));
-    EXPECT_EQ(comparisons[0].verdict, "worse");
-    EXPECT_LT(comparisons[0].p_value, 0.05);
-    EXPECT_EQ(comparisons[2].verdict, "not distinguishable");
-    EXPECT_EQ(comparisons[2].p_value, 1);
+    EXPECT_EQ(settings_by_rank(summaries).front(), 0u);
 }
 
 TEST(ReachesTarget, HoldsAtTheTargetItselfDespiteBinaryRounding) {
@@ -218,15 +286,18 @@ TEST(Summariser, SummaryOfHandMadeRunsEqualsTheValuesWorkedOutByHand) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const std::vector<std::string> summary = split_lines(read_file(study + "/summary.csv"));
     ASSERT_EQ(summary.size(), 2u);
-    // Wilson 3/4: centre (0.75 + 0.480183) / 1.960365, half width 0.326893. The bootstrap's
-    // least ERT is 4 runs of 3 evaluations (3); its 2.5% point lies a little above.
+    // Wilson 3/4: centre (0.75 + 0.480183) / 1.960365, half width 0.326893. ERT: at 97.5%
+    // (z^2 = 5.023886) p lies in 0.610817 -+ 0.351794; the mean of three successes resampled
+    // from 6, 3, 6 is 3 with chance 1/27 and 6 with 8/27, so its 1.25% and 98.75% points are 3
+    // and 6: 3 + (1 - 0.962611) / 0.962611 * 9 and 6 + (1 - 0.259023) / 0.259023 * 9.
     EXPECT_EQ(summary[1],
               "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,0.30064184258240184,0.9544127391902995,8,"
-              "3.75,30.074999999999932,best,NA,1.5,2,2,-1,-1,-0.9995,-0.49924999999999997,1,");
+              "3.3495691970084653,31.745975552251114,best,NA,NA,NA,NA,1.5,2,2,-1,-1,-0.9995,"
+              "-0.49924999999999997,1,");
     EXPECT_EQ(run.out, read_file(study + "/summary.txt"));
     EXPECT_EQ(read_file(study + "/conclusions.csv"),
               "setting,success rate [95% interval],ERT [95% interval],against the best,final "
-              "median\nhand,\"75% [30.06, 95.44]\",\"8 [3.75, 30.07]\",best,-0.9995\n");
+              "median\nhand,\"75% [30.06, 95.44]\",\"8 [3.35, 31.75]\",best,-0.9995\n");
 
     const std::vector<std::string> runs = split_lines(read_file(study + "/runs.csv"));
     ASSERT_EQ(runs.size(), 13u);
@@ -270,9 +341,9 @@ TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
         }
         return fields.at(column);
     };
-    EXPECT_EQ(field(1, 26), "");
-    EXPECT_EQ(field(2, 26), "");
-    EXPECT_EQ(field(3, 26), "hand");
+    EXPECT_EQ(field(1, 29), "");
+    EXPECT_EQ(field(2, 29), "");
+    EXPECT_EQ(field(3, 29), "hand");
     // "close" succeeds twice and is the best of gaminimize; "copy" is alone in its program.
     EXPECT_EQ(field(2, 16), "best");
     EXPECT_EQ(field(1, 16), "not distinguishable");

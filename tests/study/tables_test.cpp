@@ -42,7 +42,8 @@ SummaryRow summary_row(const std::string& id) {
     row.summary.final_median = -0.9995;
     row.success = {0.30064184258240184, 0.9544127391902995};
     row.ert = {3.75, std::numeric_limits<double>::infinity()};
-    row.comparison = {"best", std::numeric_limits<double>::quiet_NaN()};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    row.comparison = {"best", nan, nan, {nan, nan}};
     return row;
 }
 
@@ -62,7 +63,8 @@ TEST(CsvTables, EachFileHasTheColumnsTheReadmeNamesInItsOrder) {
         {csv_header(summary_table()),
          "setting,objective,program,population,children,generations,runs,known_minimum,target,"
          "successes,success_rate,success_rate_low,success_rate_high,ert,ert_low,ert_high,"
-         "comparison,comparison_p,first_success_q1,first_success_median,first_success_q3,"
+         "comparison,comparison_p,a12,a12_low,a12_high,first_success_q1,first_success_median,first_"
+         "success_q3,"
          "final_min,final_q1,final_median,final_q3,final_max,same_runs_as\n"},
         {csv_header(conclusions_table()),
          "setting,success rate [95% interval],ERT [95% interval],against the best,final "
@@ -127,7 +129,7 @@ TEST(CsvFiles, SummaryReadsBackWhatThePicturesTake) {
     write_file(path, text);
     EXPECT_EQ(split_lines(text).at(1),
               "hand,1,gaminimize,2,1,3,4,-1,0.001,3,0.75,0.30064184258240184,0.9544127391902995,8,"
-              "3.75,inf,best,NA,0,0,0,0,0,-0.9995,0,0,");
+              "3.75,inf,best,NA,NA,NA,NA,0,0,0,0,0,-0.9995,0,0,");
     std::vector<SummaryRow> rows;
     std::string error;
     ASSERT_TRUE(read_summary_csv(path, rows, error)) << error;
