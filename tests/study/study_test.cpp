@@ -394,6 +394,90 @@ TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
     EXPECT_EQ(result_files(folder_ + "/locked"), result_files(folder_ + "/alone"));
 }
 
+// The processes whose command line names something under the folder.
+std::vector<std::string> processes_naming(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string command_line = read_file(entry.path().string() + "/cmdline");
+        if (command_line.find(folder) != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// A stop signal at any moment ends the study and everything it started, with one line of what
+// is missing and 128 + the signal; the same command then ends with the files of a study never
+// stopped. SIGINT goes to the whole process group, as a Ctrl-C at the terminal sends it.
+TEST_F(StudyTest, AStoppedStudyEndsEverythingItStartedAndTheSameCommandFinishesIt) {
+    const std::vector<std::string> options = {"--population",  "5", "--children",    "2",
+                                              "--runs",        "6", "--jobs",        "2",
+                                              "--generations", "3", "--no-pictures", "--out"};
+    std::vector<std::string> whole = options;
+    whole.push_back(folder_ + "/whole");
+    ASSERT_EQ(run_study(whole).status, 0);
+    // Each case has tools of its own, which repeat.txt names.
+    auto expected = result_files(folder_ + "/whole");
+    expected.erase("repeat.txt");
+    const std::string setting = "o0-gaminimize-n5-m2-g3";
+    struct Moment {
+        const char* name;
+        long long open_below;  // the runs of seeds up to this go through; the others wait
+        std::size_t filed;     // reports in place when the signal comes
+        std::string left;
+    };
+    const Moment moments[] = {
+        {"before the first run", 0, 0,
+         "6 runs are missing (first: setting " + setting + ", seed 1)"},
+        {"mid-run", 2, 2, "4 runs are missing (first: setting " + setting + ", seed 3)"},
+        {"during the summary", 6, 6, "every run is in place"}};
+    int number = 0;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", " + moment.name);
+            const std::string here = folder_ + "/" + std::to_string(++number);
+            const std::string gate = make_gate(here);
+            const std::string tools = make_tools_folder(here, gate_line(gate, moment.open_below));
+            // The summary waits at a gate of its own until the signal.
+            const std::string summary_gate = make_gate(here + "/summary");
+            const std::string summariser = tools + "/gaminimize-study-summarise";
+            fs::remove(summariser);
+            write_file(summariser, "#!/bin/sh\n" + gate_line(summary_gate, -1) + "exec " +
+                                       SUMMARISER_PATH + " \"$@\"\n");
+            fs::permissions(summariser, fs::perms::owner_all);
+            std::vector<std::string> arguments = options;
+            arguments.push_back(here + "/study");
+            const pid_t pid =
+                start_command(tools + "/gaminimize-study", arguments, here + "/out", here + "/err");
+            const bool in_summary = moment.filed == 6;
+            ASSERT_TRUE(in_summary ? wait_for_waiting_runs(summary_gate, 1)
+                                   : wait_for_waiting_runs(gate, 2))
+                << read_file(here + "/err");
+            ASSERT_TRUE(wait_until([&] { return finished_runs(here + "/study") == moment.filed; }));
+            kill(signal == SIGINT ? -pid : pid, signal);
+            EXPECT_EQ(wait_for(pid), 128 + signal);
+            EXPECT_EQ(read_file(here + "/err"), "gaminimize-study: stopped: " + moment.left +
+                                                    "; run the same command again to finish\n");
+            EXPECT_EQ(processes_naming(here), std::vector<std::string>{});
+            for (const std::string& name : list_directory(here + "/study")) {
+                EXPECT_EQ(name.rfind(".work-", 0), std::string::npos) << name;
+            }
+            EXPECT_EQ(finished_runs(here + "/study"), moment.filed);
+            open_gate(gate);
+            open_gate(summary_gate);
+            const CommandRun again = run_study(arguments, tools + "/gaminimize-study");
+            ASSERT_EQ(again.status, 0) << again.err;
+            auto resumed = result_files(here + "/study");
+            resumed.erase("repeat.txt");
+            EXPECT_EQ(resumed, expected);
+        }
+    }
+}
+
 TEST_F(StudyTest, EmptiedCutAndGarbledReportsAreRunAgain) {
     const std::string study = folder_ + "/study";
     const std::vector<std::string> arguments = {
