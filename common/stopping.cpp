@@ -50,7 +50,8 @@ std::vector<pid_t> children() {
 }
 
 // Kills every child until none is left: as this process is their subreaper, the children of
-// a killed child become its own, and are killed in turn.
+// a killed child become its own, and are killed in turn. The main thread may reap some of them
+// itself, so this one never blocks on a wait.
 void end_every_descendant() {
     while (true) {
         const std::vector<pid_t> living = children();
@@ -60,11 +61,9 @@ void end_every_descendant() {
         for (const pid_t child : living) {
             ::kill(child, SIGKILL);
         }
-        for (std::size_t i = 0; i < living.size(); ++i) {
-            if (::waitpid(-1, nullptr, 0) < 0 && errno == ECHILD) {
-                break;
-            }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
+        ::usleep(1000);
     }
 }
 

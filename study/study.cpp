@@ -798,6 +798,7 @@ int main(int argc, char** argv) {
         write_or_fail(folder_path(study.out, kStudyConfFile), study_conf_text(study.options));
     }
     clean_leftovers(study.out);
+    replace_linked_setting_folders(study.out, study.settings);
     std::string work = work_folder_template(study.out);
     if (::mkdtemp(work.data()) == nullptr) {
         fail("cannot write into " + study.out + ": " + std::strerror(errno));

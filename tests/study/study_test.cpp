@@ -478,22 +478,48 @@ TEST_F(StudyTest, AStoppedStudyEndsEverythingItStartedAndTheSameCommandFinishesI
     }
 }
 
-TEST_F(StudyTest, EmptiedCutAndGarbledReportsAreRunAgain) {
+// A report counts only when every line parses as the program writes it and it is a regular
+// file; a setting folder that is a link is replaced, never read or written through.
+TEST_F(StudyTest, DamagedReportsAndLinksInTheRunsAreRunAgain) {
     const std::string study = folder_ + "/study";
     const std::vector<std::string> arguments = {
         "--objective", "1", "--population",  "5",     "--children", "2", "--generations", "3",
-        "--runs",      "5", "--no-pictures", "--out", study};
+        "--runs",      "8", "--no-pictures", "--out", study};
     ASSERT_EQ(run_study(arguments).status, 0);
     const auto whole = result_files(study);
-    const std::string runs = study + "/runs/o1-gaminimize-n5-m2-g3/";
-    const std::string report = read_file(runs + "2");
-    write_file(runs + "2", "");
-    write_file(runs + "3", report.substr(0, report.size() / 2));
-    write_file(runs + "4", report.substr(0, report.size() - 1) + "x\n");
+    const std::string runs = study + "/runs/o1-gaminimize-n5-m2-g3";
+    const std::string report = read_file(runs + "/2");
+    const auto after_first = [&](const std::string& line_start, const std::string& junk) {
+        const std::size_t at = report.find('\n', report.find(line_start));
+        return report.substr(0, at) + junk + report.substr(at);
+    };
+    const std::string outside = folder_ + "/outside";
+    make_directory_tree(outside);
+    write_file(outside + "/8", report);
+    write_file(runs + "/2", "");
+    write_file(runs + "/3", report.substr(0, report.size() / 2));
+    write_file(runs + "/4", report.substr(0, report.size() - 1) + "x\n");
+    write_file(runs + "/5", after_first("Durchschnittliche", ",evil,\"q"));
+    write_file(runs + "/6", after_first("Bestes", "<b>x</b>"));
+    fs::remove(runs + "/7");
+    ASSERT_EQ(mkfifo((runs + "/7").c_str(), 0644), 0);
+    fs::remove(runs + "/8");
+    fs::create_symlink(outside + "/8", runs + "/8");
     fs::remove(study + "/summary.csv");
     const CommandRun again = run_study(arguments);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(result_files(study), whole);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(runs + "/8")));
+
+    // The whole setting folder as a link to a copy outside: the copy is never written.
+    fs::rename(runs, outside + "/setting");
+    fs::create_symlink(outside + "/setting", runs);
+    fs::remove(outside + "/setting/3");
+    const CommandRun relinked = run_study(arguments);
+    ASSERT_EQ(relinked.status, 0) << relinked.err;
+    EXPECT_EQ(result_files(study), whole);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(runs)));
+    EXPECT_FALSE(path_exists(outside + "/setting/3"));
 }
 
 TEST_F(StudyTest, AKilledWorkerNamesItsRun) {
