@@ -229,6 +229,27 @@ struct BadInput {
     std::string message;
 };
 
+// The options of base with those that others give left out (each with its value; only
+// --no-pictures has none), then others.
+std::vector<std::string> in_place_of(const std::vector<std::string>& base,
+                                     const std::vector<std::string>& others) {
+    const auto given = [&](const std::string& name) {
+        return std::any_of(others.begin(), others.end(), [&](const std::string& other) {
+            return other == name || other.rfind(name + "=", 0) == 0;
+        });
+    };
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const bool flag = base[i] == "--no-pictures";
+        if (!given(base[i])) {
+            arguments.insert(arguments.end(), base.begin() + i, base.begin() + i + (flag ? 1 : 2));
+        }
+        i += flag ? 0 : 1;
+    }
+    arguments.insert(arguments.end(), others.begin(), others.end());
+    return arguments;
+}
+
 TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
     const std::string study = folder_ + "/study";
     const std::vector<std::string> base = {
@@ -277,6 +298,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--program", "gaminimize,gaminimize_asym,gaminimize"},
          "--program: gaminimize is given twice"},
         {{"--population", "3,4,3"}, "--population: 3 is given twice"},
+        {{"--runs", "2", "--runs", "3"}, "--runs is given twice; give it once"},
         {{"--population", "2000000000", "--children", "147483647"},
          "a run of o1-gaminimize-n2000000000-m147483647-g2 needs about 112.0 GiB, more than the"},
         {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
@@ -284,8 +306,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
     };
     for (const BadInput& bad : cases) {
-        std::vector<std::string> arguments = base;
-        arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
+        std::vector<std::string> arguments = in_place_of(base, bad.arguments);
         const CommandRun run = run_study(arguments);
         EXPECT_EQ(run.status, 2) << bad.message;
         EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
@@ -371,8 +392,7 @@ TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
     ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(folder_ + "/err");
     const auto during = snapshot(folder_ + "/locked", {"joblog"});
     for (const char* runs : {"300", "7"}) {
-        std::vector<std::string> second = locked;
-        second.insert(second.end(), {"--runs", runs});
+        const std::vector<std::string> second = in_place_of(locked, {"--runs", runs});
         const CommandRun refused = run_study(second, study);
         EXPECT_EQ(refused.status, 2) << refused.err;
         EXPECT_NE(refused.err.find("is in use by another study"), std::string::npos) << refused.err;
