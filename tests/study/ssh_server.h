@@ -2,6 +2,8 @@
 // the middle of a study as a host that goes down.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 class SshServer {
@@ -9,7 +11,7 @@ class SshServer {
     // Starts the daemon with its keys and configuration in FOLDER; returns why it could not,
     // or "" once it listens.
     std::string start(const std::string& folder);
-    // Ends the daemon and every session it serves, with what runs in them.
+    // Ends the daemon by its own pid and every session it serves, with what runs in them.
     void stop();
     // Whether a session of the daemon runs PROGRAM (an absolute path) right now.
     bool serves(const std::string& program) const;
@@ -21,5 +23,5 @@ class SshServer {
   private:
     std::string folder_;
     int dead_port_ = 0;
-    bool running_ = false;
+    pid_t pid_ = -1;  // the daemon, started by the test itself; -1 when none runs
 };
