@@ -695,6 +695,27 @@ TEST_F(FullDiskStudyTest, RunsThatCannotBeStoredAreToldOnceAndLeaveNoTemporary) 
     }
 }
 
+TEST_F(FullDiskStudyTest, ASummaryThatCannotBeWrittenLeavesNoTemporary) {
+    const std::string study = disk_ + "/study";
+    const std::vector<std::string> arguments = {
+        "--objective", "1",  "--population",  "5",     "--children", "2", "--generations", "40",
+        "--runs",      "30", "--no-pictures", "--out", study};
+    ASSERT_EQ(run_study(arguments).status, 0);
+    ASSERT_GT(fs::file_size(study + "/runs.csv"), 64u << 10);
+    // Room for the study's own small files, not for runs.csv.
+    fill_leaving(16 << 10);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const CommandRun again = run_study(arguments);
+        EXPECT_EQ(again.status, 1) << again.err;
+        EXPECT_NE(again.err.find("No space left on device"), std::string::npos) << again.err;
+        for (const auto& entry : fs::recursive_directory_iterator(study)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.rfind(".work-", 0) != 0)
+                << entry.path();
+        }
+    }
+}
+
 TEST_F(FullDiskStudyTest, PicturesThatCannotBeWrittenKeepTheirFormerVersions) {
     const std::string study = disk_ + "/study";
     const std::vector<std::string> arguments = {"--objective", "1",   "--population",  "5,8",
