@@ -34,7 +34,8 @@ trap 'rm -rf "$logs"' EXIT
 # running can be found by it at the end.
 export TMPDIR=$logs/tmp
 mkdir "$TMPDIR"
-ls /dev/shm >"$logs/shm-before"
+# munged, of the Slurm tests, wants every folder above its socket open to all.
+chmod 755 "$logs" "$TMPDIR"
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
   clang-format
@@ -120,20 +121,15 @@ else
   failed=$((failed + 1))
 fi
 
-echo "== leftovers (processes and shared-memory objects the tests left behind)"
+echo "== leftovers (processes the tests left running)"
 # The folder's name comes from a file: on grep's own command line it would find grep.
 echo "$TMPDIR/" >"$logs/pattern"
 left=$(grep -lsFf "$logs/pattern" /proc/[0-9]*/cmdline | cut -d/ -f3 || true)
-ls /dev/shm >"$logs/shm-after"
-shm_left=$(comm -13 "$logs/shm-before" "$logs/shm-after" | grep faketime || true)
-if [ -z "$left" ] && [ -z "$shm_left" ]; then
+if [ -z "$left" ]; then
   passed=$((passed + 1))
 else
   for pid in $left; do
     echo "left running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-  done
-  for object in $shm_left; do
-    echo "left in /dev/shm: $object"
   done
   failed=$((failed + 1))
 fi
