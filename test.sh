@@ -30,6 +30,12 @@ passed=0
 failed=0
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# Every test's temporary folder lies in one folder of this run, so that whatever a test leaves
+# running can be found by it at the end.
+export TMPDIR=$logs/tmp
+mkdir "$TMPDIR"
+# munged, of the Slurm tests, wants every folder above its socket open to all.
+chmod 755 "$logs" "$TMPDIR"
 
 tools/install-packages.sh g++ cmake make libgtest-dev libbenchmark-dev valgrind gnuplot-nox \
   clang-format
@@ -112,6 +118,19 @@ echo "$((format_passed + format_failed)) C++ files checked, $format_failed not f
 if [ "$format_passed" -gt 0 ] && [ "$format_failed" -eq 0 ]; then
   passed=$((passed + 1))
 else
+  failed=$((failed + 1))
+fi
+
+echo "== leftovers (processes the tests left running)"
+# The folder's name comes from a file: on grep's own command line it would find grep.
+echo "$TMPDIR/" >"$logs/pattern"
+left=$(grep -lsFf "$logs/pattern" /proc/[0-9]*/cmdline | cut -d/ -f3 || true)
+if [ -z "$left" ]; then
+  passed=$((passed + 1))
+else
+  for pid in $left; do
+    echo "left running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+  done
   failed=$((failed + 1))
 fi
 

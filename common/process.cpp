@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "stopping.h"
 
 extern char** environ;
 
@@ -33,8 +36,22 @@ pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOption
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (options.own_group) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t process = -1;
-    const int started = posix_spawnp(&process, argv[0], &actions, nullptr, argv.data(), environ);
+    const auto held = hold_off_stopping();
+    const int started =
+        posix_spawnp(&process, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return started == 0 ? process : -1;
 }
@@ -52,9 +69,11 @@ int wait_process(pid_t process) {
     int status = 0;
     while (::waitpid(process, &status, 0) < 0) {
         if (errno != EINTR) {
+            wait_if_stopping();
             return 127;
         }
     }
+    wait_if_stopping();
     return process_status(status);
 }
 

@@ -11,10 +11,12 @@ struct SpawnOptions {
     int input = -1;         // descriptors for 0, 1 and 2; -1: ours
     int output = -1;
     int error = -1;
-    int inherited = -1;  // a descriptor the process keeps at its number, though close-on-exec
+    int inherited = -1;      // a descriptor the process keeps at its number, though close-on-exec
+    bool own_group = false;  // in a process group of its own: a Ctrl-C at the terminal skips it
 };
 
-// Starts arguments[0] (looked up on PATH when it holds no slash); -1 when it cannot start.
+// Starts arguments[0] (looked up on PATH when it holds no slash), with no signal blocked; -1
+// when it cannot start. A stop under way (stopping.h) is waited for instead.
 pid_t spawn_process(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
 
 // The status of a process that a signal ended, as a shell gives it and as every command of
@@ -25,7 +27,8 @@ int status_of_signal(int signal);
 // signal that ended it.
 int process_status(int wait_status);
 
-// Waits for the process: its process_status.
+// Waits for the process: its process_status. A stop under way is waited for instead, as it
+// may have ended the process.
 int wait_process(pid_t process);
 
 // Starts and waits; 127 when it could not start.

@@ -21,12 +21,10 @@ std::string temporary_template(const std::string& path) {
 
 }  // namespace
 
-bool read_whole_file(const std::string& path, std::string& content) {
-    content.clear();
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
+namespace {
+
+// Reads the open descriptor to its end and closes it.
+bool read_and_close(int descriptor, std::string& content) {
     char buffer[65536];
     ssize_t count = 0;
     while ((count = ::read(descriptor, buffer, sizeof buffer)) != 0) {
@@ -42,6 +40,29 @@ bool read_whole_file(const std::string& path, std::string& content) {
     }
     ::close(descriptor);
     return true;
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, std::string& content) {
+    content.clear();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return descriptor >= 0 && read_and_close(descriptor, content);
+}
+
+bool read_regular_file(const std::string& path, std::string& content) {
+    content.clear();
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return false;
+    }
+    return read_and_close(descriptor, content);
 }
 
 std::string read_text(const std::string& path) {

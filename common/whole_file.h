@@ -8,6 +8,10 @@
 // The whole content of a file; false (errno set) when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& content);
 
+// read_whole_file of a regular file only: a FIFO, socket, device or symbolic link at the path
+// is never waited on nor followed, and gives false.
+bool read_regular_file(const std::string& path, std::string& content);
+
 // The whole content of a file, empty when it cannot be read.
 std::string read_text(const std::string& path);
 

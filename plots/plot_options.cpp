@@ -1,5 +1,9 @@
 #include "plot_options.h"
 
+#include <set>
+
+#include "option_rules.h"
+
 namespace {
 
 // The option's entry in plot_options, or nullptr.
@@ -12,7 +16,7 @@ const OptionSpec* option_named(const std::string& name) {
     return nullptr;
 }
 
-// Up to six digits, at least 2.
+// Up to six digits, at least 2: from 2 to 999999.
 bool is_frame_count(const std::string& value) {
     return !value.empty() && value.size() <= 6 &&
            value.find_first_not_of("0123456789") == std::string::npos && std::stol(value) >= 2;
@@ -37,7 +41,7 @@ std::string take_value(const std::string& option, const std::string& value, Plot
         request.program = value == "gaminimize" ? "gaminimize" : "gaminimize_asym";
     } else if (option == "--frames") {
         if (!is_frame_count(value)) {
-            return "--frames must be a whole number of at least 2, not '" + value + "'";
+            return "--frames must be a whole number from 2 to 999999, not '" + value + "'";
         }
         request.frames = std::stol(value);
     }
@@ -61,6 +65,7 @@ const std::vector<OptionSpec>& plot_options() {
 }
 
 std::string parse_plot_arguments(const std::vector<std::string>& arguments, PlotRequest& request) {
+    std::set<std::string> given;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         std::string option = arguments[at];
         std::string value;
@@ -87,6 +92,10 @@ std::string parse_plot_arguments(const std::vector<std::string>& arguments, Plot
         if (option == "-h" || option == "--help") {
             request.help = true;
             return "";
+        }
+        const std::string twice = refuse_given_twice(option, given);
+        if (!twice.empty()) {
+            return twice;
         }
         if (option == "--linear") {
             request.linear = true;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
+
+#include "option_rules.h"
 
 namespace fs = std::filesystem;
 
@@ -43,9 +46,6 @@ std::string take_option(const std::string& option, const std::string& value, Pag
     PageContent& content = request.content;
     if (option == "--out" || option == "--title") {
         std::string& target = option == "--out" ? request.folder : content.title;
-        if (!target.empty()) {
-            return option + " is given twice";
-        }
         if (value.empty()) {
             return option + " needs a non-empty value";
         }
@@ -109,6 +109,7 @@ const std::vector<OptionSpec>& page_options() {
 }
 
 std::string parse_page_arguments(const std::vector<std::string>& arguments, PageRequest& request) {
+    std::set<std::string> once;  // the options of one value; the others add to their lists
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string& argument = arguments[k];
         if (argument == "--help" || argument == "-h") {
@@ -130,7 +131,9 @@ std::string parse_page_arguments(const std::vector<std::string>& arguments, Page
         } else {
             return option + " needs a value";
         }
-        const std::string error = take_option(option, value, request);
+        const std::string twice =
+            option == "--out" || option == "--title" ? refuse_given_twice(option, once) : "";
+        const std::string error = twice.empty() ? take_option(option, value, request) : twice;
         if (!error.empty()) {
             return error;
         }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,10 +46,22 @@ std::set<long long> report_seeds(const std::string& setting_reports) {
 
 bool report_is_whole(const std::string& path, const Setting& setting) {
     std::string report;
-    const bool ok = read_whole_file(path, report);
+    const bool ok = read_regular_file(path, report);
     std::vector<GenerationLine> lines;
     std::string error;
     return ok && parse_report(report, static_cast<int>(setting.generations), lines, error);
+}
+
+void replace_linked_setting_folders(const std::string& folder,
+                                    const std::vector<Setting>& settings) {
+    const std::string runs_folder = folder_path(folder, kRunsFolder);
+    for (const Setting& setting : settings) {
+        const std::string path = setting_reports_path(runs_folder, setting_id(setting));
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            ::unlink(path.c_str());
+        }
+    }
 }
 
 std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,

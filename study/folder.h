@@ -57,7 +57,13 @@ struct MissingRuns {
     long long count = 0;
 };
 
-// Every run of the grid that has no whole report under FOLDER/runs.
+// Removes each setting's folder of FOLDER/runs that is not a folder, a symbolic link above
+// all, so that no report is read or written through it: its runs are then done again.
+void replace_linked_setting_folders(const std::string& folder,
+                                    const std::vector<Setting>& settings);
+
+// Every run of the grid that has no whole report under FOLDER/runs; a report that is not a
+// regular file is not whole.
 std::vector<MissingRuns> runs_to_do(const std::string& folder, const std::vector<Setting>& settings,
                                     long long first, long long last);
 

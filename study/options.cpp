@@ -9,11 +9,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <utility>
 
 #include "folder.h"
 #include "grid.h"
+#include "option_rules.h"
 #include "text.h"
 
 namespace {
@@ -551,6 +553,7 @@ bool all_digits(std::string_view text) {
 bool parse_study_arguments(const std::vector<std::string>& arguments, StudyOptions& options,
                            std::string& error) {
     std::vector<GivenOption> given;
+    std::set<std::string> names;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
@@ -565,6 +568,10 @@ bool parse_study_arguments(const std::vector<std::string>& arguments, StudyOptio
             name.rfind("--", 0) == 0 ? find_option(name.substr(2)) : nullptr;
         if (definition == nullptr) {
             error = "unknown option '" + name + "'; see --help for the options";
+            return false;
+        }
+        error = refuse_given_twice(name, names);
+        if (!error.empty()) {
             return false;
         }
         if (definition->kind == OptionKind::kFlag) {

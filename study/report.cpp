@@ -41,7 +41,10 @@ bool parse_generation(std::string_view& text, int generation, GenerationLine& li
     }
     line.x = point.substr(0, comma);
     line.y = point.substr(comma + 2, point.size() - comma - 3);
-    return !line.x.empty() && !line.y.empty();
+    // Every value a number and nothing after it: a report damaged on disk is not whole.
+    double value = 0;
+    return parse_number(line.mean, value) && parse_number(line.x, value) &&
+           parse_number(line.y, value);
 }
 }  // namespace
 

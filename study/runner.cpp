@@ -3,10 +3,12 @@
 // reaches. "store" reads those frames on the study's own machine and files every finished
 // report under its final name. One process per batch of runs keeps the cost around a run low.
 #include <fcntl.h>
+#include <semaphore.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +84,19 @@ struct RunResult {
     int status = 0;       // exit status, or status_of_signal of the signal
 };
 
+// Waits until the program has ended, not yet reaped so that its pid is still its own, and
+// removes the shared-memory objects libfaketime names by that pid: a killed program leaves
+// them, and a later program given the same pid would fail on them.
+void remove_clock_objects(pid_t program) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOWAIT) != 0 &&
+           errno == EINTR) {
+    }
+    const std::string pid = std::to_string(program);
+    ::shm_unlink(("/faketime_shm_" + pid).c_str());
+    ::sem_unlink(("/faketime_sem_" + pid).c_str());
+}
+
 // Reads a whole in-memory file from its start.
 std::string read_memory_file(int descriptor) {
     std::string content;
@@ -145,6 +160,7 @@ RunResult run_once(const std::string& program, const std::string& dialogue,
         result.status = 127;
         return result;
     }
+    remove_clock_objects(child);
     result.status = wait_process(child);
     result.report = read_memory_file(output);
     const std::string error_text = read_memory_file(errors);

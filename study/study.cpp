@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "process.h"
 #include "protocol.h"
 #include "slurm.h"
+#include "stopping.h"
 #include "tables.h"
 #include "text.h"
 #include "tool_paths.h"
@@ -48,6 +51,7 @@ std::string working_folder;
 }
 
 [[noreturn]] void fail(const std::string& message) {
+    wait_if_stopping();
     if (!message.empty()) {
         std::cerr << kName << ": " << message << std::endl;
     }
@@ -110,7 +114,11 @@ std::string without_final_newlines(std::string text) {
     return text;
 }
 
+// Held while the study writes a file of its folder, so that a stop finds no file half-made.
+std::mutex writing;
+
 void write_or_fail(const std::string& path, const std::string& content) {
+    const std::lock_guard<std::mutex> held(writing);
     if (!write_whole_file(path, content)) {
         fail("cannot write " + path + ": " + std::strerror(errno));
     }
@@ -392,6 +400,8 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     SpawnOptions parallel_options;
     parallel_options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     parallel_options.output = frames[1];
+    // Out of the terminal's reach: a Ctrl-C stops the study, which ends GNU parallel quietly.
+    parallel_options.own_group = true;
     const pid_t runs = spawn_process(parallel, parallel_options);
     ::close(frames[1]);
     ::close(parallel_options.input);
@@ -399,6 +409,7 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     store_options.input = frames[0];
     store_options.output = named[1];
     store_options.inherited = folder_lock;
+    store_options.own_group = true;
     const long long done = total - count_runs(missing);
     const pid_t store =
         spawn_process({study.tools.runner, "store", folder_path(study.out, kRunsFolder),
@@ -787,9 +798,32 @@ Study plan_study(int argc, char** argv) {
     return study;
 }
 
+// The study at work, once it has its folder and working folder; null before.
+std::atomic<const Study*> study_at_work{nullptr};
+
+// What a stop signal leaves: every process of the study already ended, the working folder
+// and the temporaries removed (the lock goes with the process), one line on what is left.
+void end_stopped_study(int) {
+    writing.lock();
+    std::string left = "the study had not begun; run the same command again to start it";
+    if (const Study* at_work = study_at_work) {
+        const Study& study = *at_work;
+        std::error_code ignored;
+        fs::remove_all(study.work, ignored);
+        clean_leftovers(study.out);
+        const std::vector<MissingRuns> missing = runs_to_do(
+            study.out, study.settings, study.options.first_seed, last_seed(study.options));
+        left = (missing.empty() ? std::string("every run is in place")
+                                : missing_runs_text(study, missing)) +
+               "; run the same command again to finish";
+    }
+    std::cerr << kName << ": stopped: " << left << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    stop_cleanly_on_signals(end_stopped_study);
     Study study = plan_study(argc, argv);
     if (study.submits) {
         // The batch job's study takes the folder's lock.
@@ -805,11 +839,13 @@ int main(int argc, char** argv) {
         write_or_fail(folder_path(study.out, kStudyConfFile), study_conf_text(study.options));
     }
     clean_leftovers(study.out);
+    replace_linked_setting_folders(study.out, study.settings);
     std::string work = work_folder_template(study.out);
     if (::mkdtemp(work.data()) == nullptr) {
         fail("cannot write into " + study.out + ": " + std::strerror(errno));
     }
     study.work = working_folder = work;
+    study_at_work = &study;
 
     std::vector<MinimumJob> minima = start_minima(study);
     write_or_fail(folder_path(study.out, kRepeatFile), repeat_text(study));

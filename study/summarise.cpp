@@ -48,7 +48,14 @@ struct SettingResults {
     unsigned long long reports_hash = 0;         // of every report, in seed order
 };
 
+// The temporaries of the result files being written, removed by fail(): a full disk that
+// stops one of them leaves none of them behind.
+std::vector<FileInProgress*> files_in_progress;
+
 [[noreturn]] void fail(const std::string& message) {
+    for (FileInProgress* file : files_in_progress) {
+        abandon_file(*file);
+    }
     std::cerr << "gaminimize-study-summarise: " << message << std::endl;
     std::exit(1);
 }
@@ -101,14 +108,13 @@ void open_output(Output& output, const std::string& path) {
     if (!begin_file(path, output.file)) {
         fail("cannot write " + path + ": " + std::strerror(errno));
     }
+    files_in_progress.push_back(&output.file);
 }
 
 void flush_output(Output& output) {
     if (std::fwrite(output.buffer.data(), 1, output.buffer.size(), output.file.stream) !=
         output.buffer.size()) {
-        const int error = errno;
-        abandon_file(output.file);
-        fail("cannot write " + output.file.path + ": " + std::strerror(error));
+        fail("cannot write " + output.file.path + ": " + std::strerror(errno));
     }
     output.buffer.clear();
 }
@@ -121,6 +127,8 @@ void maybe_flush(Output& output) {
 
 void finish_output(Output& output) {
     flush_output(output);
+    files_in_progress.erase(
+        std::find(files_in_progress.begin(), files_in_progress.end(), &output.file));
     if (!finish_file(output.file)) {
         fail("cannot write " + output.file.path + ": " + std::strerror(errno));
     }

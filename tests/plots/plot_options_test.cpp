@@ -17,7 +17,7 @@ std::string summary(const PlotRequest& request) {
            (request.linear ? "linear" : "log") + (request.help ? "|help" : "");
 }
 
-TEST(PlotOptionsTest, EachOptionInBothSpellingsTheLastOneWinning) {
+TEST(PlotOptionsTest, EachOptionInBothSpellings) {
     struct Case {
         Arguments arguments;
         std::string request;
@@ -27,9 +27,9 @@ TEST(PlotOptionsTest, EachOptionInBothSpellingsTheLastOneWinning) {
         {{"--data", "d", "--out=o", "--objective", "2", "--build=asym", "--frames", "007",
           "--linear"},
          "d|o|2|gaminimize_asym|7|linear"},
-        {{"--objective=1", "--objective", "0", "--build", "gaminimize_asym", "--build=gaminimize"},
-         "plots/data|plots/out|0|gaminimize|100|log"},
-        {{"--frames=999999", "--frames", "2"}, "plots/data|plots/out|-1||2|log"},
+        {{"--objective=0", "--build=gaminimize"}, "plots/data|plots/out|0|gaminimize|100|log"},
+        {{"--frames=999999"}, "plots/data|plots/out|-1||999999|log"},
+        {{"--frames", "2"}, "plots/data|plots/out|-1||2|log"},
         // A value is taken as given: a dash, an equals sign or a line end in it included.
         {{"--data=a=b", "--out", "-x\n"}, "a=b|-x\n|-1||100|log"},
         {{"--out", "--linear"}, "plots/data|--linear|-1||100|log"},
@@ -58,17 +58,23 @@ TEST(PlotOptionsTest, TheFirstBadOptionIsNamedWithItsValue) {
         {{"--objective="}, "--objective must be 0, 1 or 2, not ''"},
         {{"--objective", "01"}, "--objective must be 0, 1 or 2, not '01'"},
         {{"--build=other"}, "--build must be gaminimize, gaminimize_asym or asym, not 'other'"},
-        {{"--frames", "1"}, "--frames must be a whole number of at least 2, not '1'"},
-        {{"--frames", "000001"}, "--frames must be a whole number of at least 2, not '000001'"},
-        {{"--frames", "1234567"}, "--frames must be a whole number of at least 2, not '1234567'"},
-        {{"--frames", "+5"}, "--frames must be a whole number of at least 2, not '+5'"},
-        {{"--frames", " 5"}, "--frames must be a whole number of at least 2, not ' 5'"},
-        {{"--frames", "5\n"}, "--frames must be a whole number of at least 2, not '5\n'"},
+        {{"--frames", "1"}, "--frames must be a whole number from 2 to 999999, not '1'"},
+        {{"--frames", "000001"}, "--frames must be a whole number from 2 to 999999, not '000001'"},
+        {{"--frames", "1234567"},
+         "--frames must be a whole number from 2 to 999999, not '1234567'"},
+        {{"--frames", "+5"}, "--frames must be a whole number from 2 to 999999, not '+5'"},
+        {{"--frames", " 5"}, "--frames must be a whole number from 2 to 999999, not ' 5'"},
+        {{"--frames", "5\n"}, "--frames must be a whole number from 2 to 999999, not '5\n'"},
         {{"--colour", "red"}, "unknown option '--colour'"},
         {{"--colour=red"}, "unknown option '--colour'"},
         {{"--=x"}, "unknown option '--'"},
         {{"-h=x"}, "unknown option '-h=x'"},
         {{"plots/data"}, "unknown option 'plots/data'"},
+        {{"--frames", "1000000"},
+         "--frames must be a whole number from 2 to 999999, not '1000000'"},
+        {{"--frames", "5", "--frames=6"}, "--frames is given twice; give it once"},
+        {{"--out", "a", "--data", "d", "--out", "b"}, "--out is given twice; give it once"},
+        {{"--linear", "--linear"}, "--linear is given twice; give it once"},
         {{"--linear=yes"}, "--linear takes no value"},
         {{"--help="}, "--help takes no value"},
         {{"--objective", "7", "--help"}, "--objective must be 0, 1 or 2, not '7'"},

@@ -128,9 +128,8 @@ TEST_F(StudyOptionsTest, EachKindOfOptionLandsInItsFieldInBothSpellings) {
           "--slurm-partition", "debug", "--out=a=b"},
          slurm},
         {{"--budget", "1000", "--out", "s"}, budget},
-        // Numbers in their canonical form; the last of an option given twice counts.
-        {{"--population", "05,012", "--runs", "3", "--runs", "007", "--target", "1.23456789012345",
-          "--out", "s"},
+        // Numbers in their canonical form.
+        {{"--population", "05,012", "--runs", "007", "--target", "1.23456789012345", "--out", "s"},
          canonical},
         {{"--runs", "2", "--help", "--bogus"}, help},
         {{"-h"}, help},
@@ -159,6 +158,11 @@ TEST_F(StudyOptionsTest, BadUsageIsRefusedWithOneLineNamingTheOptionAndTheValue)
          "--population: '2147483648' is not a whole number from 1 to 2147483647"},
         {{"--population", "5,"}, "--population: '5,' has an empty value"},
         {{"--population", "05,5"}, "--population: 5 is given twice"},
+        {{"--children", "50,050"}, "--children: 50 is given twice"},
+        {{"--runs", "2", "--runs=3"}, "--runs is given twice; give it once"},
+        {{"--out", "B"}, "--out is given twice; give it once"},
+        {{"--budget", "1000", "--budget", "1000"}, "--budget is given twice; give it once"},
+        {{"--no-pictures", "--no-pictures"}, "--no-pictures is given twice; give it once"},
         {{"--program", "gaminimize,x"},
          "--program: 'x' is not allowed; allowed are gaminimize, gaminimize_asym"},
         {{"--program", "gaminimize,gaminimize"}, "--program: gaminimize is given twice"},

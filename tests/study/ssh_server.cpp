@@ -1,6 +1,7 @@
 #include "ssh_server.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -41,6 +42,9 @@ bool runs_program(pid_t pid, const std::string& program) {
 // network: the sessions' own programs lose their connection and end by themselves (a login
 // shell killed outright could leave the locks of its start-up files behind).
 void kill_daemon_tree(pid_t pid) {
+    if (pid <= 1) {
+        return;  // never a process group, nor init
+    }
     kill(pid, SIGSTOP);
     for (const pid_t child : children_of(pid)) {
         if (runs_program(child, "/usr/sbin/sshd")) {
@@ -108,20 +112,26 @@ std::string SshServer::start(const std::string& folder) {
     if (geteuid() == 0) {
         std::filesystem::create_directories("/run/sshd");
     }
-    const CommandRun started = run_command(
-        "/usr/sbin/sshd", {"-f", folder_ + "/sshd_config", "-E", folder_ + "/sshd.log"});
-    if (started.status != 0) {
-        return "sshd did not start: " + started.err + log();
+    // In the foreground (-D), as a child of the test: its pid is known from the start, and
+    // it writes its pid file once it listens.
+    pid_ = start_command("/usr/sbin/sshd",
+                         {"-D", "-f", folder_ + "/sshd_config", "-E", folder_ + "/sshd.log"},
+                         folder_ + "/sshd.out", folder_ + "/sshd.err");
+    const bool listens = wait_until(
+        [&] { return daemon_pid(folder_) == pid_ || waitpid(pid_, nullptr, WNOHANG) == pid_; });
+    if (!listens || daemon_pid(folder_) != pid_) {
+        stop();
+        return "sshd did not start: " + read_file(folder_ + "/sshd.err") + log();
     }
-    running_ = true;
     return "";
 }
 
 void SshServer::stop() {
-    if (running_ && path_exists(folder_ + "/sshd.pid")) {
-        kill_daemon_tree(daemon_pid(folder_));
+    if (pid_ > 0) {
+        kill_daemon_tree(pid_);
+        waitpid(pid_, nullptr, 0);
     }
-    running_ = false;
+    pid_ = -1;
 }
 
 void SshServer::freeze() {
@@ -131,7 +141,7 @@ void SshServer::freeze() {
 }
 
 bool SshServer::serves(const std::string& program) const {
-    return running_ && tree_runs(daemon_pid(folder_), program);
+    return pid_ > 0 && tree_runs(pid_, program);
 }
 
 std::string SshServer::login() const {

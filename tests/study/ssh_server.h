@@ -2,6 +2,8 @@
 // the middle of a study as a host that goes down.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 class SshServer {
@@ -9,7 +11,7 @@ class SshServer {
     // Starts the daemon with its keys and configuration in FOLDER; returns why it could not,
     // or "" once it listens.
     std::string start(const std::string& folder);
-    // Ends the daemon and every session it serves, with what runs in them.
+    // Ends the daemon by its own pid and every session it serves, with what runs in them.
     void stop();
     // Stops (SIGSTOP) the daemon and the sshd process of each session, as a host that loses
     // its network without a reset: connections stay open and nothing answers.
@@ -24,5 +26,5 @@ class SshServer {
   private:
     std::string folder_;
     int dead_port_ = 0;
-    bool running_ = false;
+    pid_t pid_ = -1;  // the daemon, started by the test itself; -1 when none runs
 };

@@ -230,6 +230,27 @@ struct BadInput {
     std::string message;
 };
 
+// The options of base with those that others give left out (each with its value; only
+// --no-pictures has none), then others.
+std::vector<std::string> in_place_of(const std::vector<std::string>& base,
+                                     const std::vector<std::string>& others) {
+    const auto given = [&](const std::string& name) {
+        return std::any_of(others.begin(), others.end(), [&](const std::string& other) {
+            return other == name || other.rfind(name + "=", 0) == 0;
+        });
+    };
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const bool flag = base[i] == "--no-pictures";
+        if (!given(base[i])) {
+            arguments.insert(arguments.end(), base.begin() + i, base.begin() + i + (flag ? 1 : 2));
+        }
+        i += flag ? 0 : 1;
+    }
+    arguments.insert(arguments.end(), others.begin(), others.end());
+    return arguments;
+}
+
 TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
     const std::string study = folder_ + "/study";
     const std::vector<std::string> base = {
@@ -278,6 +299,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--program", "gaminimize,gaminimize_asym,gaminimize"},
          "--program: gaminimize is given twice"},
         {{"--population", "3,4,3"}, "--population: 3 is given twice"},
+        {{"--runs", "2", "--runs", "3"}, "--runs is given twice; give it once"},
         {{"--population", "2000000000", "--children", "147483647"},
          "a run of o1-gaminimize-n2000000000-m147483647-g2 needs about 112.0 GiB, more than the"},
         {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
@@ -285,8 +307,7 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
     };
     for (const BadInput& bad : cases) {
-        std::vector<std::string> arguments = base;
-        arguments.insert(arguments.end(), bad.arguments.begin(), bad.arguments.end());
+        std::vector<std::string> arguments = in_place_of(base, bad.arguments);
         const CommandRun run = run_study(arguments);
         EXPECT_EQ(run.status, 2) << bad.message;
         EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
@@ -372,8 +393,7 @@ TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
     ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(folder_ + "/err");
     const auto during = snapshot(folder_ + "/locked", {"joblog"});
     for (const char* runs : {"300", "7"}) {
-        std::vector<std::string> second = locked;
-        second.insert(second.end(), {"--runs", runs});
+        const std::vector<std::string> second = in_place_of(locked, {"--runs", runs});
         const CommandRun refused = run_study(second, study);
         EXPECT_EQ(refused.status, 2) << refused.err;
         EXPECT_NE(refused.err.find("is in use by another study"), std::string::npos) << refused.err;
@@ -395,22 +415,132 @@ TEST_F(StudyTest, ASecondStudyIntoALockedFolderIsRefusedAtOnce) {
     EXPECT_EQ(result_files(folder_ + "/locked"), result_files(folder_ + "/alone"));
 }
 
-TEST_F(StudyTest, EmptiedCutAndGarbledReportsAreRunAgain) {
+// The processes whose command line names something under the folder.
+std::vector<std::string> processes_naming(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string command_line = read_file(entry.path().string() + "/cmdline");
+        if (command_line.find(folder) != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// A stop signal at any moment ends the study and everything it started, with one line of what
+// is missing and 128 + the signal; the same command then ends with the files of a study never
+// stopped. SIGINT goes to the whole process group, as a Ctrl-C at the terminal sends it.
+TEST_F(StudyTest, AStoppedStudyEndsEverythingItStartedAndTheSameCommandFinishesIt) {
+    const std::vector<std::string> options = {"--population",  "5", "--children",    "2",
+                                              "--runs",        "6", "--jobs",        "2",
+                                              "--generations", "3", "--no-pictures", "--out"};
+    std::vector<std::string> whole = options;
+    whole.push_back(folder_ + "/whole");
+    ASSERT_EQ(run_study(whole).status, 0);
+    // Each case has tools of its own, which repeat.txt names.
+    auto expected = result_files(folder_ + "/whole");
+    expected.erase("repeat.txt");
+    const std::string setting = "o0-gaminimize-n5-m2-g3";
+    struct Moment {
+        const char* name;
+        long long open_below;  // the runs of seeds up to this go through; the others wait
+        std::size_t filed;     // reports in place when the signal comes
+        std::string left;
+    };
+    const Moment moments[] = {
+        {"before the first run", 0, 0,
+         "6 runs are missing (first: setting " + setting + ", seed 1)"},
+        {"mid-run", 2, 2, "4 runs are missing (first: setting " + setting + ", seed 3)"},
+        {"during the summary", 6, 6, "every run is in place"}};
+    int number = 0;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", " + moment.name);
+            const std::string here = folder_ + "/" + std::to_string(++number);
+            const std::string gate = make_gate(here);
+            const std::string tools = make_tools_folder(here, gate_line(gate, moment.open_below));
+            // The summary waits at a gate of its own until the signal.
+            const std::string summary_gate = make_gate(here + "/summary");
+            const std::string summariser = tools + "/gaminimize-study-summarise";
+            fs::remove(summariser);
+            write_file(summariser, "#!/bin/sh\n" + gate_line(summary_gate, -1) + "exec " +
+                                       SUMMARISER_PATH + " \"$@\"\n");
+            fs::permissions(summariser, fs::perms::owner_all);
+            std::vector<std::string> arguments = options;
+            arguments.push_back(here + "/study");
+            const pid_t pid =
+                start_command(tools + "/gaminimize-study", arguments, here + "/out", here + "/err");
+            const bool in_summary = moment.filed == 6;
+            ASSERT_TRUE(in_summary ? wait_for_waiting_runs(summary_gate, 1)
+                                   : wait_for_waiting_runs(gate, 2))
+                << read_file(here + "/err");
+            ASSERT_TRUE(wait_until([&] { return finished_runs(here + "/study") == moment.filed; }));
+            kill(signal == SIGINT ? -pid : pid, signal);
+            EXPECT_EQ(wait_for(pid), 128 + signal);
+            EXPECT_EQ(read_file(here + "/err"), "gaminimize-study: stopped: " + moment.left +
+                                                    "; run the same command again to finish\n");
+            EXPECT_EQ(processes_naming(here), std::vector<std::string>{});
+            for (const std::string& name : list_directory(here + "/study")) {
+                EXPECT_EQ(name.rfind(".work-", 0), std::string::npos) << name;
+            }
+            EXPECT_EQ(finished_runs(here + "/study"), moment.filed);
+            open_gate(gate);
+            open_gate(summary_gate);
+            const CommandRun again = run_study(arguments, tools + "/gaminimize-study");
+            ASSERT_EQ(again.status, 0) << again.err;
+            auto resumed = result_files(here + "/study");
+            resumed.erase("repeat.txt");
+            EXPECT_EQ(resumed, expected);
+        }
+    }
+}
+
+// A report counts only when every line parses as the program writes it and it is a regular
+// file; a setting folder that is a link is replaced, never read or written through.
+TEST_F(StudyTest, DamagedReportsAndLinksInTheRunsAreRunAgain) {
     const std::string study = folder_ + "/study";
     const std::vector<std::string> arguments = {
         "--objective", "1", "--population",  "5",     "--children", "2", "--generations", "3",
-        "--runs",      "5", "--no-pictures", "--out", study};
+        "--runs",      "8", "--no-pictures", "--out", study};
     ASSERT_EQ(run_study(arguments).status, 0);
     const auto whole = result_files(study);
-    const std::string runs = study + "/runs/o1-gaminimize-n5-m2-g3/";
-    const std::string report = read_file(runs + "2");
-    write_file(runs + "2", "");
-    write_file(runs + "3", report.substr(0, report.size() / 2));
-    write_file(runs + "4", report.substr(0, report.size() - 1) + "x\n");
+    const std::string runs = study + "/runs/o1-gaminimize-n5-m2-g3";
+    const std::string report = read_file(runs + "/2");
+    const auto after_first = [&](const std::string& line_start, const std::string& junk) {
+        const std::size_t at = report.find('\n', report.find(line_start));
+        return report.substr(0, at) + junk + report.substr(at);
+    };
+    const std::string outside = folder_ + "/outside";
+    make_directory_tree(outside);
+    write_file(outside + "/8", report);
+    write_file(runs + "/2", "");
+    write_file(runs + "/3", report.substr(0, report.size() / 2));
+    write_file(runs + "/4", report.substr(0, report.size() - 1) + "x\n");
+    write_file(runs + "/5", after_first("Durchschnittliche", ",evil,\"q"));
+    write_file(runs + "/6", after_first("Bestes", "<b>x</b>"));
+    fs::remove(runs + "/7");
+    ASSERT_EQ(mkfifo((runs + "/7").c_str(), 0644), 0);
+    fs::remove(runs + "/8");
+    fs::create_symlink(outside + "/8", runs + "/8");
     fs::remove(study + "/summary.csv");
     const CommandRun again = run_study(arguments);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(result_files(study), whole);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(runs + "/8")));
+
+    // The whole setting folder as a link to a copy outside: the copy is never written.
+    fs::rename(runs, outside + "/setting");
+    fs::create_symlink(outside + "/setting", runs);
+    fs::remove(outside + "/setting/3");
+    const CommandRun relinked = run_study(arguments);
+    ASSERT_EQ(relinked.status, 0) << relinked.err;
+    EXPECT_EQ(result_files(study), whole);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(runs)));
+    EXPECT_FALSE(path_exists(outside + "/setting/3"));
 }
 
 TEST_F(StudyTest, AKilledWorkerNamesItsRun) {
@@ -563,6 +693,27 @@ TEST_F(FullDiskStudyTest, RunsThatCannotBeStoredAreToldOnceAndLeaveNoTemporary) 
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.rfind(".work-", 0) != 0)
             << entry.path();
+    }
+}
+
+TEST_F(FullDiskStudyTest, ASummaryThatCannotBeWrittenLeavesNoTemporary) {
+    const std::string study = disk_ + "/study";
+    const std::vector<std::string> arguments = {
+        "--objective", "1",  "--population",  "5",     "--children", "2", "--generations", "40",
+        "--runs",      "30", "--no-pictures", "--out", study};
+    ASSERT_EQ(run_study(arguments).status, 0);
+    ASSERT_GT(fs::file_size(study + "/runs.csv"), 64u << 10);
+    // Room for the study's own small files, not for runs.csv.
+    fill_leaving(16 << 10);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const CommandRun again = run_study(arguments);
+        EXPECT_EQ(again.status, 1) << again.err;
+        EXPECT_NE(again.err.find("No space left on device"), std::string::npos) << again.err;
+        for (const auto& entry : fs::recursive_directory_iterator(study)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.rfind(".work-", 0) != 0)
+                << entry.path();
+        }
     }
 }
 

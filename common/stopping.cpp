@@ -1,0 +1,103 @@
+#include "stopping.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+std::atomic<bool> stopping{false};
+std::mutex starting;
+
+sigset_t stop_signals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
+
+// The living and ended children of this process, of every one of its threads.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/children");
+        for (pid_t child = 0; file >> child;) {
+            found.push_back(child);
+        }
+    }
+    ::closedir(tasks);
+    return found;
+}
+
+// Kills every child until none is left: as this process is their subreaper, the children of
+// a killed child become its own, and are killed in turn. The main thread may reap some of them
+// itself, so this one never blocks on a wait.
+void end_every_descendant() {
+    while (true) {
+        const std::vector<pid_t> living = children();
+        if (living.empty()) {
+            return;
+        }
+        for (const pid_t child : living) {
+            ::kill(child, SIGKILL);
+        }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        ::usleep(1000);
+    }
+}
+
+}  // namespace
+
+void stop_cleanly_on_signals(std::function<void(int)> on_stop) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const sigset_t signals = stop_signals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, on_stop] {
+        int signal = 0;
+        while (::sigwait(&signals, &signal) != 0) {
+        }
+        {
+            const std::lock_guard<std::mutex> no_start(starting);
+            stopping = true;
+        }
+        end_every_descendant();
+        on_stop(signal);
+        std::_Exit(status_of_signal(signal));
+    }).detach();
+}
+
+void wait_if_stopping() {
+    while (stopping) {
+        ::pause();
+    }
+}
+
+std::unique_lock<std::mutex> hold_off_stopping() {
+    std::unique_lock<std::mutex> held(starting);
+    if (stopping) {
+        held.unlock();
+        wait_if_stopping();
+    }
+    return held;
+}

@@ -1,0 +1,20 @@
+// Ending a command cleanly when it is stopped by SIGTERM, SIGHUP or SIGINT: every process it
+// started, and theirs, ended by its id; then the command's own clean-up, and the status
+// status_of_signal of the signal.
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+// Takes over the three stop signals; call first in main, before any thread or process is
+// started. When one comes, every descendant is killed and reaped, on_stop(signal) runs (it
+// must not wait for a child) and the command exits with status_of_signal(signal).
+void stop_cleanly_on_signals(std::function<void(int)> on_stop);
+
+// Whether a stop signal came: a command that then fails on a child it lost must not tell of it,
+// as the stop is under way. Waits for the stop to end the command, or returns when none came.
+void wait_if_stopping();
+
+// Held while a process is started, so that a stop sees and kills every process started; when a
+// stop is under way, waits for it instead.
+std::unique_lock<std::mutex> hold_off_stopping();
