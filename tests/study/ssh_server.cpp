@@ -38,28 +38,22 @@ bool runs_program(pid_t pid, const std::string& program) {
            program;
 }
 
-// Ends the daemon and the sshd process of each session, as a host that drops off the
-// network: the sessions' own programs lose their connection and end by themselves (a login
-// shell killed outright could leave the locks of its start-up files behind).
-void kill_daemon_tree(pid_t pid) {
+// Stops (SIGSTOP) the daemon and the sshd process of each session, as a host whose network
+// freezes, and with kill_too ends them, as a host that drops off the network: the sessions'
+// own programs lose their connection and end by themselves (a login shell killed outright
+// could leave the locks of its start-up files behind).
+void stop_daemon_tree(pid_t pid, bool kill_too) {
     if (pid <= 1) {
         return;  // never a process group, nor init
     }
     kill(pid, SIGSTOP);
     for (const pid_t child : children_of(pid)) {
         if (runs_program(child, "/usr/sbin/sshd")) {
-            kill_daemon_tree(child);
+            stop_daemon_tree(child, kill_too);
         }
     }
-    kill(pid, SIGKILL);
-}
-
-void stop_daemon_tree(pid_t pid) {
-    kill(pid, SIGSTOP);
-    for (const pid_t child : children_of(pid)) {
-        if (runs_program(child, "/usr/sbin/sshd")) {
-            stop_daemon_tree(child);
-        }
+    if (kill_too) {
+        kill(pid, SIGKILL);
     }
 }
 
@@ -128,15 +122,15 @@ std::string SshServer::start(const std::string& folder) {
 
 void SshServer::stop() {
     if (pid_ > 0) {
-        kill_daemon_tree(pid_);
+        stop_daemon_tree(pid_, true);
         waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
 }
 
 void SshServer::freeze() {
-    if (running_) {
-        stop_daemon_tree(daemon_pid(folder_));
+    if (pid_ > 0) {
+        stop_daemon_tree(pid_, false);
     }
 }
 
