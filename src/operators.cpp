@@ -15,9 +15,27 @@
 #include "constants.h"
 
 namespace {
-// One draw, reduced to the number of outcomes.
-int draw(int outcomes) {
-    return std::rand() % outcomes;
+// Fills draws with count calls of std::rand, in order. The calls come first and the work on
+// their values after: each call takes and releases a lock, and x86 makes a locked instruction
+// wait for all earlier loads and stores, so work between two calls adds its whole latency.
+void take_draws(int* draws, int count) {
+    for (int k = 0; k < count; ++k) {
+        draws[k] = std::rand();
+    }
+}
+
+constexpr int kIndividualDraws = 2 * kGeneBits;
+
+// The gene of 20 initial draws: Gray bit j set where draw j leaves remainder 1 by 3.
+int initial_gene(const int* draws) {
+    int gene = 0;
+    // Decoded after every drawn bit, not once at the end: that fixes which gene a given run
+    // of draws yields, and with it every run of a seed.
+    for (int j = 0; j < kGeneBits; ++j) {
+        setBit(&gene, j, draws[j] % 3 == 1);
+        gene = decodeGray(gene);
+    }
+    return gene;
 }
 }  // namespace
 
@@ -26,16 +44,10 @@ void init_operators() {
 }
 
 void erzeuge_individuum(int* individual) {
-    for (int g = 0; g < 2; ++g) {
-        int gene = 0;
-        // Decoded after every drawn bit, not once at the end: that fixes which gene a given run
-        // of draws yields, and with it every run of a seed.
-        for (int j = 0; j < kGeneBits; ++j) {
-            setBit(&gene, j, draw(3) == 1);
-            gene = decodeGray(gene);
-        }
-        individual[g] = gene;
-    }
+    int draws[kIndividualDraws];
+    take_draws(draws, kIndividualDraws);
+    individual[0] = initial_gene(draws);
+    individual[1] = initial_gene(draws + kGeneBits);
 }
 
 void erzeuge_adam_und_eva(int** population, int n) {
@@ -45,17 +57,34 @@ void erzeuge_adam_und_eva(int** population, int n) {
 }
 
 namespace {
-constexpr int kFirstFlipThreshold = 920;
-constexpr int kFlipThresholdStep = 4;
+constexpr unsigned kFirstFlipThreshold = 920;
+constexpr unsigned kFlipThresholdStep = 4;
 
-void mutate_gene(int* gene) {
-    int gray = encodeGray(*gene);
+// The Gray bits of one gene that its 20 mutation draws invert. Without a branch: which bits
+// flip is random, so a branch per bit would often be mispredicted. Unsigned, as rand's values
+// are never negative: a remainder without the sign's correction.
+unsigned flipped_gray_bits(const int* draws) {
+    unsigned flips = 0;
     for (int j = 0; j < kGeneBits; ++j) {
-        if (draw(1000) >= kFirstFlipThreshold + kFlipThresholdStep * j) {
-            setBit(&gray, j, !isBitSet(gray, j));
-        }
+        const unsigned remainder = static_cast<unsigned>(draws[j]) % 1000u;
+        const bool flip = remainder >= kFirstFlipThreshold + kFlipThresholdStep * j;
+        flips |= static_cast<unsigned>(flip) << j;
     }
-    *gene = decodeGray(gray);
+    return flips;
+}
+
+// Takes one Individual's 40 mutation draws; flips[g] are the Gray bits they invert in gene g.
+void draw_mutation(unsigned* flips) {
+    int draws[kIndividualDraws];
+    take_draws(draws, kIndividualDraws);
+    flips[0] = flipped_gray_bits(draws);
+    flips[1] = flipped_gray_bits(draws + kGeneBits);
+}
+
+void apply_mutation(int* individual, const unsigned* flips) {
+    for (int g = 0; g < 2; ++g) {
+        individual[g] = decodeGray(encodeGray(individual[g]) ^ static_cast<int>(flips[g]));
+    }
 }
 
 // Gray bits below point from the first gene, from point up from the second; both genes'
@@ -66,18 +95,52 @@ int cross_genes(int first, int second, int point) {
     const unsigned second_gray = static_cast<unsigned>(encodeGray(second));
     return decodeGray(static_cast<int>((first_gray & below_point) | (second_gray & ~below_point)));
 }
-}  // namespace
 
-void rekombination(int* first_parent, int* second_parent, int* child) {
-    const int point = draw(kGeneBits);
+void cross(const int* first_parent, const int* second_parent, int point, int* child) {
     for (int g = 0; g < 2; ++g) {
         child[g] = cross_genes(first_parent[g], second_parent[g], point);
     }
 }
 
+// A child's 43 draws as drawn: its two parents and its crossover point (not yet reduced),
+// then its mutation.
+struct ChildDraws {
+    int first_parent;
+    int second_parent;
+    int point;
+    unsigned flips[2];
+};
+
+void draw_child(ChildDraws& draws) {
+    draws.first_parent = std::rand();
+    draws.second_parent = std::rand();
+    draws.point = std::rand();
+    draw_mutation(draws.flips);
+}
+
+// The children are made in blocks: first the block's draws, then its crossovers. Parents lie
+// anywhere in memory; with no draw between them, the loads of a block's parents overlap
+// instead of each waiting for the one before.
+constexpr int kChildBlock = 256;
+
+void make_children(int** population, int n, const ChildDraws* draws, int count, int** offspring) {
+    for (int k = 0; k < count; ++k) {
+        const int* first_parent = population[draws[k].first_parent % n];
+        const int* second_parent = population[draws[k].second_parent % n];
+        cross(first_parent, second_parent, draws[k].point % kGeneBits, offspring[k]);
+        apply_mutation(offspring[k], draws[k].flips);
+    }
+}
+}  // namespace
+
+void rekombination(int* first_parent, int* second_parent, int* child) {
+    cross(first_parent, second_parent, std::rand() % kGeneBits, child);
+}
+
 void mutation(int* individual) {
-    mutate_gene(&individual[0]);
-    mutate_gene(&individual[1]);
+    unsigned flips[2];
+    draw_mutation(flips);
+    apply_mutation(individual, flips);
 }
 
 void erzeuge_naechste_generation(int** population, int n, int** offspring, int m) {
@@ -87,14 +150,13 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
     if (n <= 0) {
         return;  // no member to draw parents from
     }
-    int child[2];  // one scratch child, reused for all m
-    for (int k = 0; k < m; ++k) {
-        const int first = draw(n);
-        const int second = draw(n);
-        rekombination(population[first], population[second], child);
-        mutation(child);
-        offspring[k][0] = child[0];
-        offspring[k][1] = child[1];
+    ChildDraws draws[kChildBlock];
+    for (int start = 0, count = 0; start < m; start += count) {
+        count = std::min(kChildBlock, m - start);
+        for (int k = 0; k < count; ++k) {
+            draw_child(draws[k]);
+        }
+        make_children(population, n, draws, count, offspring + start);
     }
 }
 
