@@ -399,14 +399,51 @@ char* format_number(char* text, double value) {
     return std::to_chars(text, text + kNumberLength, value, std::chars_format::general, 6).ptr;
 }
 
+namespace {
+// units / 10^decimals with its fraction's trailing zeros dropped, and the point with them
+// when the fraction is 0; units is not negative.
+char* format_decimal(char* text, int units, int decimals) {
+    int scale = 1;
+    for (int d = 0; d < decimals; ++d) {
+        scale *= 10;
+    }
+    text = std::to_chars(text, text + kNumberLength, units / scale).ptr;
+    int fraction = units % scale;
+    if (fraction == 0) {
+        return text;
+    }
+    for (; fraction % 10 == 0; fraction /= 10) {
+        --decimals;
+    }
+    *text++ = '.';
+    for (int d = decimals - 1; d >= 0; --d, fraction /= 10) {
+        text[d] = static_cast<char>('0' + fraction % 10);
+    }
+    return text + decimals;
+}
+}  // namespace
+
+char* format_coordinate(char* text, int gene) {
+    // Six significant digits take gene / 10000 exactly up to 99.9999; from 100 on the last of
+    // its four decimals is rounded away, which only the double's own rounding decides when
+    // that digit is a 5.
+    if (gene < 0 || gene > (1 << kGeneBits) - 1 || (gene >= 1000000 && gene % 10 == 5)) {
+        return format_number(text, gene / kGeneScale);
+    }
+    if (gene < 1000000) {
+        return format_decimal(text, gene, 4);
+    }
+    return format_decimal(text, (gene + 5) / 10, 3);
+}
+
 void population_speichern(int** population, int count, std::string file_name) {
     DataFile file;
     begin_data_file(file, file_name);
     char line[2 * kNumberLength + 2];
     for (int i = 0; i < count; ++i) {
-        char* end = format_number(line, population[i][0] / kGeneScale);
+        char* end = format_coordinate(line, population[i][0]);
         *end++ = '\t';
-        end = format_number(end, population[i][1] / kGeneScale);
+        end = format_coordinate(end, population[i][1]);
         *end++ = '\n';
         write_data_line(file, line, static_cast<std::size_t>(end - line));
     }
