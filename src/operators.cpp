@@ -123,11 +123,25 @@ void draw_child(ChildDraws& draws) {
 // instead of each waiting for the one before.
 constexpr int kChildBlock = 256;
 
-void make_children(int** population, int n, const ChildDraws* draws, int count, int** offspring) {
+// The genes of each child's two parents, first parent's first. A loop of its own, this short,
+// keeps many of these loads under way at once.
+void gather_parents(int** population, int n, const ChildDraws* draws, int count,
+                    int (*parents)[4]) {
     for (int k = 0; k < count; ++k) {
         const int* first_parent = population[draws[k].first_parent % n];
         const int* second_parent = population[draws[k].second_parent % n];
-        cross(first_parent, second_parent, draws[k].point % kGeneBits, offspring[k]);
+        parents[k][0] = first_parent[0];
+        parents[k][1] = first_parent[1];
+        parents[k][2] = second_parent[0];
+        parents[k][3] = second_parent[1];
+    }
+}
+
+void make_children(int** population, int n, const ChildDraws* draws, int count, int** offspring) {
+    int parents[kChildBlock][4];
+    gather_parents(population, n, draws, count, parents);
+    for (int k = 0; k < count; ++k) {
+        cross(parents[k], parents[k] + 2, draws[k].point % kGeneBits, offspring[k]);
         apply_mutation(offspring[k], draws[k].flips);
     }
 }
