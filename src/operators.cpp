@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -60,15 +61,21 @@ namespace {
 constexpr unsigned kFirstFlipThreshold = 920;
 constexpr unsigned kFlipThresholdStep = 4;
 
-// The Gray bits of one gene that its 20 mutation draws invert. Without a branch: which bits
-// flip is random, so a branch per bit would often be mispredicted. Unsigned, as rand's values
-// are never negative: a remainder without the sign's correction.
+// ceil(2^64 / 1000). For a draw r, never negative and below 2^32, the low 64 bits of r *
+// kThousandth are (r % 1000) * kThousandth plus less than 2^32, so r % 1000 >= t exactly when they
+// are at least t * kThousandth: one multiplication instead of a remainder's two (Lemire, Kaser and
+// Kurz, "Faster remainder by direct computation", 2019).
+constexpr std::uint64_t kThousandth = UINT64_MAX / 1000 + 1;
+
+// The Gray bits of one gene that its 20 mutation draws invert: bit j where the draw's
+// remainder by 1000 is at least 920 + 4j. Without a branch: which bits flip is random, so a
+// branch per bit would often be mispredicted.
 unsigned flipped_gray_bits(const int* draws) {
     unsigned flips = 0;
     for (int j = 0; j < kGeneBits; ++j) {
-        const unsigned remainder = static_cast<unsigned>(draws[j]) % 1000u;
-        const bool flip = remainder >= kFirstFlipThreshold + kFlipThresholdStep * j;
-        flips |= static_cast<unsigned>(flip) << j;
+        const std::uint64_t threshold = kFirstFlipThreshold + kFlipThresholdStep * j;
+        const std::uint64_t fraction = static_cast<std::uint64_t>(draws[j]) * kThousandth;
+        flips |= static_cast<unsigned>(fraction >= threshold * kThousandth) << j;
     }
     return flips;
 }
