@@ -72,6 +72,8 @@ constexpr std::uint64_t kThousandth = UINT64_MAX / 1000 + 1;
 // branch per bit would often be mispredicted.
 unsigned flipped_gray_bits(const int* draws) {
     unsigned flips = 0;
+    // Unrolled, each bit's threshold and shift are constants: 8 instructions a bit, not 11.
+#pragma GCC unroll 20
     for (int j = 0; j < kGeneBits; ++j) {
         const std::uint64_t threshold = kFirstFlipThreshold + kFlipThresholdStep * j;
         const std::uint64_t fraction = static_cast<std::uint64_t>(draws[j]) * kThousandth;
