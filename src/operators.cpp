@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -423,26 +424,19 @@ char* format_number(char* text, double value) {
 }
 
 namespace {
-// units / 10^decimals with its fraction's trailing zeros dropped, and the point with them
-// when the fraction is 0; units is not negative.
-char* format_decimal(char* text, int units, int decimals) {
-    int scale = 1;
-    for (int d = 0; d < decimals; ++d) {
-        scale *= 10;
+// The digits of 0..99, two characters each: a number's text two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
-    text = std::to_chars(text, text + kNumberLength, units / scale).ptr;
-    int fraction = units % scale;
-    if (fraction == 0) {
-        return text;
-    }
-    for (; fraction % 10 == 0; fraction /= 10) {
-        --decimals;
-    }
-    *text++ = '.';
-    for (int d = decimals - 1; d >= 0; --d, fraction /= 10) {
-        text[d] = static_cast<char>('0' + fraction % 10);
-    }
-    return text + decimals;
+    return pairs;
+}();
+
+char* write_digit_pair(char* text, int pair) {
+    std::memcpy(text, &kDigitPairs[2 * pair], 2);
+    return text + 2;
 }
 }  // namespace
 
@@ -453,10 +447,29 @@ char* format_coordinate(char* text, int gene) {
     if (gene < 0 || gene > (1 << kGeneBits) - 1 || (gene >= 1000000 && gene % 10 == 5)) {
         return format_number(text, gene / kGeneScale);
     }
-    if (gene < 1000000) {
-        return format_decimal(text, gene, 4);
+    const int rounded = gene < 1000000 ? gene : (gene + 5) / 10 * 10;
+    const int whole = rounded / 10000;
+    if (whole >= 100) {
+        *text++ = '1';  // no gene reaches 200
+        text = write_digit_pair(text, whole - 100);
+    } else if (whole >= 10) {
+        text = write_digit_pair(text, whole);
+    } else {
+        *text++ = static_cast<char>('0' + whole);
     }
-    return format_decimal(text, (gene + 5) / 10, 3);
+    const int fraction = rounded % 10000;
+    if (fraction == 0) {
+        return text;
+    }
+    // All four decimals written; the end is put after the last one that is not 0.
+    const int high = fraction / 100;
+    const int low = fraction % 100;
+    *text++ = '.';
+    write_digit_pair(write_digit_pair(text, high), low);
+    if (low == 0) {
+        return text + (high % 10 == 0 ? 1 : 2);
+    }
+    return text + (low % 10 == 0 ? 3 : 4);
 }
 
 void population_speichern(int** population, int count, std::string file_name) {
