@@ -28,14 +28,27 @@ void take_draws(int* draws, int count) {
 
 constexpr int kIndividualDraws = 2 * kGeneBits;
 
-// The gene of 20 initial draws: Gray bit j set where draw j leaves remainder 1 by 3.
+// Gray bit j of a gene drawn alone, as the initial gene has it: set, then decoded once for
+// it and once for each later bit. That fixes which gene a given run of draws yields, and with
+// it every run of a seed. Decoding is linear over XOR, so a gene is the XOR of the masks of
+// its drawn bits: 20 steps independent of each other instead of a chain of 20 decodings.
+std::array<int, kGeneBits> initial_bit_masks() {
+    std::array<int, kGeneBits> masks{};
+    for (int j = 0; j < kGeneBits; ++j) {
+        masks[j] = 1 << j;
+        for (int k = j; k < kGeneBits; ++k) {
+            masks[j] = decodeGray(masks[j]);
+        }
+    }
+    return masks;
+}
+const std::array<int, kGeneBits> kInitialBitMasks = initial_bit_masks();
+
+// The gene of 20 initial draws: Gray bit j drawn where draw j leaves remainder 1 by 3.
 int initial_gene(const int* draws) {
     int gene = 0;
-    // Decoded after every drawn bit, not once at the end: that fixes which gene a given run
-    // of draws yields, and with it every run of a seed.
     for (int j = 0; j < kGeneBits; ++j) {
-        setBit(&gene, j, draws[j] % 3 == 1);
-        gene = decodeGray(gene);
+        gene ^= draws[j] % 3 == 1 ? kInitialBitMasks[j] : 0;
     }
     return gene;
 }
