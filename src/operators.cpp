@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -75,23 +74,22 @@ namespace {
 constexpr unsigned kFirstFlipThreshold = 920;
 constexpr unsigned kFlipThresholdStep = 4;
 
-// ceil(2^64 / 1000). For a draw r, never negative and below 2^32, the low 64 bits of r *
-// kThousandth are (r % 1000) * kThousandth plus less than 2^32, so r % 1000 >= t exactly when they
-// are at least t * kThousandth: one multiplication instead of a remainder's two (Lemire, Kaser and
-// Kurz, "Faster remainder by direct computation", 2019).
-constexpr std::uint64_t kThousandth = UINT64_MAX / 1000 + 1;
+// 1 << j for each Gray bit j, from a table rather than shifted: so the compiler computes a
+// gene's 20 comparisons four at a time, as SSE2 has no shift by a count of its own per lane.
+constexpr unsigned kGrayBit[kGeneBits] = {1u << 0,  1u << 1,  1u << 2,  1u << 3,  1u << 4,
+                                          1u << 5,  1u << 6,  1u << 7,  1u << 8,  1u << 9,
+                                          1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 14,
+                                          1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19};
 
 // The Gray bits of one gene that its 20 mutation draws invert: bit j where the draw's
 // remainder by 1000 is at least 920 + 4j. Without a branch: which bits flip is random, so a
-// branch per bit would often be mispredicted.
+// branch per bit would often be mispredicted. Unsigned, as rand's values are never negative:
+// a remainder without the sign's correction.
 unsigned flipped_gray_bits(const int* draws) {
     unsigned flips = 0;
-    // Unrolled, each bit's threshold and shift are constants: 8 instructions a bit, not 11.
-#pragma GCC unroll 20
     for (int j = 0; j < kGeneBits; ++j) {
-        const std::uint64_t threshold = kFirstFlipThreshold + kFlipThresholdStep * j;
-        const std::uint64_t fraction = static_cast<std::uint64_t>(draws[j]) * kThousandth;
-        flips |= static_cast<unsigned>(fraction >= threshold * kThousandth) << j;
+        const unsigned remainder = static_cast<unsigned>(draws[j]) % 1000u;
+        flips |= remainder >= kFirstFlipThreshold + kFlipThresholdStep * j ? kGrayBit[j] : 0u;
     }
     return flips;
 }
