@@ -31,23 +31,30 @@ constexpr int kIndividualDraws = 2 * kGeneBits;
 // it and once for each later bit. That fixes which gene a given run of draws yields, and with
 // it every run of a seed. Decoding is linear over XOR, so a gene is the XOR of the masks of
 // its drawn bits: 20 steps independent of each other instead of a chain of 20 decodings.
-std::array<int, kGeneBits> initial_bit_masks() {
-    std::array<int, kGeneBits> masks{};
+struct InitialBitMasks {
+    int of_bit[kGeneBits];  // plain: GCC 12 vectorises initial_gene over it, not over std::array
+};
+
+InitialBitMasks initial_bit_masks() {
+    InitialBitMasks masks{};
     for (int j = 0; j < kGeneBits; ++j) {
-        masks[j] = 1 << j;
+        masks.of_bit[j] = 1 << j;
         for (int k = j; k < kGeneBits; ++k) {
-            masks[j] = decodeGray(masks[j]);
+            masks.of_bit[j] = decodeGray(masks.of_bit[j]);
         }
     }
     return masks;
 }
-const std::array<int, kGeneBits> kInitialBitMasks = initial_bit_masks();
+const InitialBitMasks kInitialBitMasks = initial_bit_masks();
 
-// The gene of 20 initial draws: Gray bit j drawn where draw j leaves remainder 1 by 3.
+// The gene of 20 initial draws: Gray bit j drawn where draw j leaves remainder 1 by 3 (an
+// unsigned remainder, as rand's values are never negative). Without a branch, which would
+// be mispredicted for a third of the bits.
 int initial_gene(const int* draws) {
     int gene = 0;
     for (int j = 0; j < kGeneBits; ++j) {
-        gene ^= draws[j] % 3 == 1 ? kInitialBitMasks[j] : 0;
+        const bool drawn = static_cast<unsigned>(draws[j]) % 3u == 1u;
+        gene ^= drawn ? kInitialBitMasks.of_bit[j] : 0;
     }
     return gene;
 }
