@@ -151,6 +151,94 @@ void BM_FloorWithoutFile(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWithoutFile)->Apply(cycle_sizes);
 
+// One call of rand: what each draw of a step costs at the least.
+void BM_Draw(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::rand());
+    }
+}
+BENCHMARK(BM_Draw);
+
+// The steps of a generation one at a time, at the two large sizes (N, M).
+void step_sizes(benchmark::internal::Benchmark* b) {
+    b->Args({20000, 10000})->Args({200000, 100000});
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Run storage whose children and fitness table are those of a generation.
+struct StepStorage : Storage {
+    StepStorage(benchmark::State& state)
+        : Storage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
+        welche_funktion = 0;
+        breed_and_select(population.data(), n(), offspring.data(), m(), fitness.data(),
+                         ranks.data());
+        erzeuge_naechste_generation(population.data(), n(), offspring.data(), m());
+    }
+};
+
+// The members' mutation: 40N draws.
+void BM_StepMutation(benchmark::State& state) {
+    StepStorage s(state);
+    for (auto _ : state) {
+        for (int i = 0; i < s.n(); ++i) {
+            mutation(s.population[i]);
+        }
+    }
+}
+BENCHMARK(BM_StepMutation)->Apply(step_sizes);
+
+// The members' mutation and the M children: 40N + 43M draws.
+void BM_StepVariation(benchmark::State& state) {
+    StepStorage s(state);
+    for (auto _ : state) {
+        erzeuge_naechste_generation(s.population.data(), s.n(), s.offspring.data(), s.m());
+    }
+}
+BENCHMARK(BM_StepVariation)->Apply(step_sizes);
+
+void BM_StepEvaluation(benchmark::State& state) {
+    StepStorage s(state);
+    for (auto _ : state) {
+        for (int i = 0; i < s.n(); ++i) {
+            s.fitness[i] = target(s.population[i]);
+        }
+        for (int j = 0; j < s.m(); ++j) {
+            s.fitness[s.n() + j] = target(s.offspring[j]);
+        }
+        benchmark::DoNotOptimize(s.fitness.data());
+    }
+}
+BENCHMARK(BM_StepEvaluation)->Apply(step_sizes);
+
+// Sort and selection, on a fresh copy of a generation's tables each time (the copy is timed
+// too).
+void BM_StepRanking(benchmark::State& state) {
+    StepStorage s(state);
+    std::vector<int> fitness(s.fitness.size());
+    for (std::size_t i = 0; i < fitness.size(); ++i) {
+        fitness[i] = i < static_cast<std::size_t>(s.n()) ? target(s.population[i])
+                                                         : target(s.offspring[i - s.n()]);
+    }
+    for (auto _ : state) {
+        s.fitness = fitness;
+        for (std::size_t i = 0; i < s.ranks.size(); ++i) {
+            s.ranks[i] = static_cast<int>(i);
+        }
+        selektion(s.population.data(), s.n(), s.offspring.data(), s.m(), s.fitness.data(),
+                  s.ranks.data());
+    }
+}
+BENCHMARK(BM_StepRanking)->Apply(step_sizes);
+
+void BM_StepFile(benchmark::State& state) {
+    StepStorage s(state);
+    enter_temporary_directory();
+    for (auto _ : state) {
+        population_speichern(s.population.data(), s.n(), std::string(kDataFolder) + "step");
+    }
+}
+BENCHMARK(BM_StepFile)->Apply(step_sizes);
+
 // Keeps the time per iteration of every benchmark, the median where it was repeated, for the
 // ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -189,7 +277,37 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
     }
 
+    // One line per step and size: N, M, the step, its ms per generation, its draws per
+    // generation, their ms at BM_Draw's time per draw, and the ms beyond them. Mutation is
+    // the members' measured and the children's counted at the members' cost per Individual;
+    // crossover is the rest of the variation: parents, points and crossovers.
+    void print_steps() const {
+        const double draw = find("BM_Draw", "");
+        const int sizes[][2] = {{20000, 10000}, {200000, 100000}};
+        for (const auto& size : sizes) {
+            const double n = size[0], m = size[1];
+            const std::string name = std::to_string(size[0]) + "/" + std::to_string(size[1]);
+            const double members = find("BM_StepMutation/", name);
+            const double variation = find("BM_StepVariation/", name);
+            if (draw <= 0 || members <= 0 || variation <= 0) {
+                continue;
+            }
+            const double mutation = members * (n + m) / n;
+            print_step(size, "mutation", mutation, 40 * (n + m), draw);
+            print_step(size, "crossover", variation - mutation, 3 * m, draw);
+            print_step(size, "evaluation", find("BM_StepEvaluation/", name), 0, draw);
+            print_step(size, "ranking", find("BM_StepRanking/", name), 0, draw);
+            print_step(size, "file", find("BM_StepFile/", name), 0, draw);
+        }
+    }
+
   private:
+    static void print_step(const int* size, const char* step, double seconds, double draws,
+                           double draw) {
+        std::printf("step %d %d %s %.3f %.0f %.3f %.3f\n", size[0], size[1], step, seconds * 1e3,
+                    draws, draws * draw * 1e3, (seconds - draws * draw) * 1e3);
+    }
+
     double find(const std::string& prefix, const std::string& size) const {
         const auto it = seconds_.find(prefix + size);
         return it == seconds_.end() ? 0 : it->second;
@@ -205,6 +323,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios();
+    reporter.print_steps();
     benchmark::Shutdown();
     return 0;
 }
