@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +152,7 @@ void BM_FloorWithoutFile(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWithoutFile)->Apply(cycle_sizes);
 
-// One call of rand: what each draw of a step costs at the least.
+// One call of rand.
 void BM_Draw(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::rand());
@@ -176,25 +177,48 @@ struct StepStorage : Storage {
     }
 };
 
+// Times each iteration's step and right after it a loop of as many calls of rand as the step
+// makes: the iteration's time is the step's, the counter draws_ms the loop's, so that both
+// fall on the same moment of a shared machine.
+template <typename Step>
+void time_with_its_draws(benchmark::State& state, long long draws, Step step) {
+    using Clock = std::chrono::steady_clock;
+    double draw_seconds = 0;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        step();
+        const Clock::time_point stepped = Clock::now();
+        for (long long k = 0; k < draws; ++k) {
+            sum += static_cast<unsigned>(std::rand());
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
+        draw_seconds += std::chrono::duration<double>(Clock::now() - stepped).count();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["draws_ms"] =
+        benchmark::Counter(draw_seconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+
 // The members' mutation: 40N draws.
 void BM_StepMutation(benchmark::State& state) {
     StepStorage s(state);
-    for (auto _ : state) {
+    time_with_its_draws(state, 40LL * s.n(), [&s] {
         for (int i = 0; i < s.n(); ++i) {
             mutation(s.population[i]);
         }
-    }
+    });
 }
-BENCHMARK(BM_StepMutation)->Apply(step_sizes);
+BENCHMARK(BM_StepMutation)->Apply(step_sizes)->UseManualTime();
 
 // The members' mutation and the M children: 40N + 43M draws.
 void BM_StepVariation(benchmark::State& state) {
     StepStorage s(state);
-    for (auto _ : state) {
+    time_with_its_draws(state, 40LL * s.n() + 43LL * s.m(), [&s] {
         erzeuge_naechste_generation(s.population.data(), s.n(), s.offspring.data(), s.m());
-    }
+    });
 }
-BENCHMARK(BM_StepVariation)->Apply(step_sizes);
+BENCHMARK(BM_StepVariation)->Apply(step_sizes)->UseManualTime();
 
 void BM_StepEvaluation(benchmark::State& state) {
     StepStorage s(state);
@@ -252,6 +276,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if ((median || run.run_type == Run::RT_Iteration) && run.iterations > 0) {
                 seconds_[run.run_name.str()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
+                const auto draws = run.counters.find("draws_ms");
+                if (draws != run.counters.end()) {
+                    draw_seconds_[run.run_name.str()] = draws->second.value / 1e3;
+                }
             }
         }
     }
@@ -278,34 +306,41 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     // One line per step and size: N, M, the step, its ms per generation, its draws per
-    // generation, their ms at BM_Draw's time per draw, and the ms beyond them. Mutation is
-    // the members' measured and the children's counted at the members' cost per Individual;
-    // crossover is the rest of the variation: parents, points and crossovers.
+    // generation, the ms of as many calls of rand timed beside it, and the ms beyond them.
+    // Mutation is the members' measured and the children's counted at the members' cost per
+    // Individual; crossover is the rest of the variation: parents, points and crossovers.
     void print_steps() const {
-        const double draw = find("BM_Draw", "");
         const int sizes[][2] = {{20000, 10000}, {200000, 100000}};
         for (const auto& size : sizes) {
             const double n = size[0], m = size[1];
             const std::string name = std::to_string(size[0]) + "/" + std::to_string(size[1]);
-            const double members = find("BM_StepMutation/", name);
-            const double variation = find("BM_StepVariation/", name);
-            if (draw <= 0 || members <= 0 || variation <= 0) {
+            const std::string timed_by_hand = name + "/manual_time";
+            const double members = find("BM_StepMutation/", timed_by_hand);
+            const double variation = find("BM_StepVariation/", timed_by_hand);
+            if (members <= 0 || variation <= 0) {
                 continue;
             }
-            const double mutation = members * (n + m) / n;
-            print_step(size, "mutation", mutation, 40 * (n + m), draw);
-            print_step(size, "crossover", variation - mutation, 3 * m, draw);
-            print_step(size, "evaluation", find("BM_StepEvaluation/", name), 0, draw);
-            print_step(size, "ranking", find("BM_StepRanking/", name), 0, draw);
-            print_step(size, "file", find("BM_StepFile/", name), 0, draw);
+            const double scale = (n + m) / n;
+            const double mutation_draws = draws_of("BM_StepMutation/", timed_by_hand) * scale;
+            print_step(size, "mutation", members * scale, 40 * (n + m), mutation_draws);
+            print_step(size, "crossover", variation - members * scale, 3 * m,
+                       draws_of("BM_StepVariation/", timed_by_hand) - mutation_draws);
+            print_step(size, "evaluation", find("BM_StepEvaluation/", name), 0, 0);
+            print_step(size, "ranking", find("BM_StepRanking/", name), 0, 0);
+            print_step(size, "file", find("BM_StepFile/", name), 0, 0);
         }
     }
 
   private:
     static void print_step(const int* size, const char* step, double seconds, double draws,
-                           double draw) {
+                           double draw_seconds) {
         std::printf("step %d %d %s %.3f %.0f %.3f %.3f\n", size[0], size[1], step, seconds * 1e3,
-                    draws, draws * draw * 1e3, (seconds - draws * draw) * 1e3);
+                    draws, draw_seconds * 1e3, (seconds - draw_seconds) * 1e3);
+    }
+
+    double draws_of(const std::string& prefix, const std::string& size) const {
+        const auto it = draw_seconds_.find(prefix + size);
+        return it == draw_seconds_.end() ? 0 : it->second;
     }
 
     double find(const std::string& prefix, const std::string& size) const {
@@ -314,6 +349,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> draw_seconds_;
 };
 
 }  // namespace
