@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -178,11 +179,12 @@ struct StepStorage : Storage {
 };
 
 // Times each iteration's step and right after it a loop of as many calls of rand as the step
-// makes: the iteration's time is the step's, the counter draws_ms the loop's, so that both
-// fall on the same moment of a shared machine.
+// makes, so that both fall on the same moment of a shared machine: the iteration's time is
+// the step's, the counter draws_ms the loop's and beyond_draws_ms the difference.
 template <typename Step>
 void time_with_its_draws(benchmark::State& state, long long draws, Step step) {
     using Clock = std::chrono::steady_clock;
+    double step_seconds = 0;
     double draw_seconds = 0;
     unsigned sum = 0;
     for (auto _ : state) {
@@ -192,12 +194,16 @@ void time_with_its_draws(benchmark::State& state, long long draws, Step step) {
         for (long long k = 0; k < draws; ++k) {
             sum += static_cast<unsigned>(std::rand());
         }
-        state.SetIterationTime(std::chrono::duration<double>(stepped - start).count());
+        const double seconds = std::chrono::duration<double>(stepped - start).count();
+        state.SetIterationTime(seconds);
+        step_seconds += seconds;
         draw_seconds += std::chrono::duration<double>(Clock::now() - stepped).count();
     }
     benchmark::DoNotOptimize(sum);
     state.counters["draws_ms"] =
         benchmark::Counter(draw_seconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["beyond_draws_ms"] =
+        benchmark::Counter((step_seconds - draw_seconds) * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 // The members' mutation: 40N draws.
@@ -276,9 +282,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if ((median || run.run_type == Run::RT_Iteration) && run.iterations > 0) {
                 seconds_[run.run_name.str()] =
                     run.real_accumulated_time / static_cast<double>(run.iterations);
-                const auto draws = run.counters.find("draws_ms");
-                if (draws != run.counters.end()) {
-                    draw_seconds_[run.run_name.str()] = draws->second.value / 1e3;
+                for (const char* counter : {"draws_ms", "beyond_draws_ms"}) {
+                    const auto it = run.counters.find(counter);
+                    if (it != run.counters.end()) {
+                        counter_seconds_[run.run_name.str() + " " + counter] =
+                            it->second.value / 1e3;
+                    }
                 }
             }
         }
@@ -306,41 +315,47 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     // One line per step and size: N, M, the step, its ms per generation, its draws per
-    // generation, the ms of as many calls of rand timed beside it, and the ms beyond them.
-    // Mutation is the members' measured and the children's counted at the members' cost per
-    // Individual; crossover is the rest of the variation: parents, points and crossovers.
+    // generation, their ms at the time per call of the loop timed beside the step, and the ms
+    // beyond them (the median of each repetition's difference). Mutation is the members'
+    // measured and the children's counted at the members' cost per Individual; crossover is
+    // the rest of the variation: parents, points and crossovers.
     void print_steps() const {
         const int sizes[][2] = {{20000, 10000}, {200000, 100000}};
         for (const auto& size : sizes) {
             const double n = size[0], m = size[1];
             const std::string name = std::to_string(size[0]) + "/" + std::to_string(size[1]);
-            const std::string timed_by_hand = name + "/manual_time";
-            const double members = find("BM_StepMutation/", timed_by_hand);
-            const double variation = find("BM_StepVariation/", timed_by_hand);
-            if (members <= 0 || variation <= 0) {
+            const std::string members = "BM_StepMutation/" + name + "/manual_time";
+            const std::string variation = "BM_StepVariation/" + name + "/manual_time";
+            if (counter(members, "draws_ms") <= 0 || counter(variation, "draws_ms") <= 0) {
                 continue;
             }
             const double scale = (n + m) / n;
-            const double mutation_draws = draws_of("BM_StepMutation/", timed_by_hand) * scale;
-            print_step(size, "mutation", members * scale, 40 * (n + m), mutation_draws);
-            print_step(size, "crossover", variation - members * scale, 3 * m,
-                       draws_of("BM_StepVariation/", timed_by_hand) - mutation_draws);
-            print_step(size, "evaluation", find("BM_StepEvaluation/", name), 0, 0);
-            print_step(size, "ranking", find("BM_StepRanking/", name), 0, 0);
-            print_step(size, "file", find("BM_StepFile/", name), 0, 0);
+            const double members_per_draw = counter(members, "draws_ms") / (40 * n);
+            const double variation_per_draw = counter(variation, "draws_ms") / (40 * n + 43 * m);
+            const double mutation_beyond = counter(members, "beyond_draws_ms") * scale;
+            print_step(size, "mutation", 40 * (n + m), members_per_draw, mutation_beyond);
+            print_step(size, "crossover", 3 * m, variation_per_draw,
+                       counter(variation, "beyond_draws_ms") - mutation_beyond);
+            for (const char* step : {"Evaluation", "Ranking", "File"}) {
+                print_step(size, step, 0, 0, find(std::string("BM_Step") + step + "/", name));
+            }
         }
     }
 
   private:
-    static void print_step(const int* size, const char* step, double seconds, double draws,
-                           double draw_seconds) {
-        std::printf("step %d %d %s %.3f %.0f %.3f %.3f\n", size[0], size[1], step, seconds * 1e3,
-                    draws, draw_seconds * 1e3, (seconds - draw_seconds) * 1e3);
+    static void print_step(const int* size, const std::string& step, double draws,
+                           double seconds_per_draw, double beyond_seconds) {
+        std::string name = step;
+        name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        const double draw_seconds = draws * seconds_per_draw;
+        std::printf("step %d %d %s %.3f %.0f %.3f %.3f\n", size[0], size[1], name.c_str(),
+                    (draw_seconds + beyond_seconds) * 1e3, draws, draw_seconds * 1e3,
+                    beyond_seconds * 1e3);
     }
 
-    double draws_of(const std::string& prefix, const std::string& size) const {
-        const auto it = draw_seconds_.find(prefix + size);
-        return it == draw_seconds_.end() ? 0 : it->second;
+    double counter(const std::string& run, const std::string& name) const {
+        const auto it = counter_seconds_.find(run + " " + name);
+        return it == counter_seconds_.end() ? 0 : it->second;
     }
 
     double find(const std::string& prefix, const std::string& size) const {
@@ -349,7 +364,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     std::map<std::string, double> seconds_;
-    std::map<std::string, double> draw_seconds_;
+    std::map<std::string, double> counter_seconds_;
 };
 
 }  // namespace

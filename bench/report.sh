@@ -105,8 +105,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 (
   cd "$work"
   whole_runs "200/100/40" '0\n200\n100\n40\n' 21
-  whole_runs "20000/10000/40" '0\n20000\n10000\n40\n' 9
-  whole_runs "200000/100000/10" '0\n200000\n100000\n10\n' 9
+  whole_runs "20000/10000/40" '0\n20000\n10000\n40\n' 11
+  whole_runs "200000/100000/10" '0\n200000\n100000\n10\n' 11
 ) >"$work/whole.txt"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "callgrind profile of a run at 20000/10000/40..."
@@ -222,15 +222,16 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "## What each step costs (Google Benchmark, median of 5)"
   echo
   echo "One generation's steps, each on its own over run storage laid out as the program lays"
-  echo "it out (\`BM_Step*\`). After each timed step with draws comes a loop of as many calls"
-  echo "of \`rand\`, timed too, so that step and draws see the same moment of the machine; the"
-  echo "last column is the step's own work. Mutation is the members' measured and the"
-  echo "children's at the same cost per Individual; crossover is the rest of"
-  echo "\`erzeuge_naechste_generation\`: the children's parents and points, the loads of the"
-  echo "parents' genes and the crossovers. Ranking is \`selektion\` with its sort, on a copy of"
-  echo "a generation's tables (the copy included); the file is one population file."
+  echo "it out (\`BM_Step*\`). Each timed step with draws is followed by a loop of as many calls"
+  echo "of \`rand\`, timed too, so that step and draws see the same moment of the machine: the"
+  echo "draws' column is their count at the loop's time per call, the last column the median of"
+  echo "the repetitions' differences between step and loop, the step's own work. Mutation is"
+  echo "the members' measured and the children's at the same cost per Individual; crossover is"
+  echo "the rest of \`erzeuge_naechste_generation\`: the children's parents and points, the"
+  echo "loads of the parents' genes and the crossovers. Ranking is \`selektion\` with its sort,"
+  echo "on a copy of a generation's tables (the copy included); the file is one population file."
   echo
-  echo "| N / M | step | ms per generation | draws | ms of as many calls of rand | ms beyond the draws |"
+  echo "| N / M | step | ms per generation | draws | their ms | ms beyond the draws |"
   echo "|---|---|---|---|---|---|"
   grep '^step' "$work/bench.txt" | awk '{ printf "| %s/%s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7, $8 }'
   echo
