@@ -23,12 +23,11 @@ floor=$root/build-bench/bench/gaminimize_floor
 draws=$root/build-bench/bench/gaminimize_draws
 counter=$root/build-bench/bench/libgaminimize_count_draws.so
 
-microseconds_of() {  # the wall time of one run of $1 with the answers $2, in microseconds
-  local start end
-  start=$(date +%s%N)
-  printf '%b' "$2" | "$1" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+TIMEFORMAT='%3R %3U %3S'
+times_of() {  # one run of $1 with the answers $2 -> "wall-ms cpu-ms", cpu being user + system
+  local times
+  times=$({ time printf '%b' "$2" | "$1" >/dev/null 2>&1; } 2>&1)
+  echo "$times" | awk '{ printf "%.3f %.3f\n", $1 * 1000, ($2 + $3) * 1000 }'
 }
 
 median() {  # the median of the numbers in file $1
@@ -55,8 +54,9 @@ check_draws() {  # answers
 
 # Program, draws reference and floor take turns, the one to go first changing every round,
 # so that a slow moment of the shared machine falls on all alike.
-whole_runs() {  # name answers rounds -> "name calls program-ms draws-ms floor-ms" and the
-  # ratios to the draws and to the floor, each as "median lowest highest"
+whole_runs() {  # name answers rounds -> "name calls rounds program-ms draws-ms floor-ms" and
+  # the ratios of wall times to the draws and to the floor and of CPU times to the draws,
+  # each as "median lowest highest"
   local name=$1 answers=$2 rounds=$3 r k calls
   local times=$work/times-${name//\//-}
   local binaries=("$program" "$draws" "$floor") columns=(program draws floor)
@@ -67,20 +67,25 @@ whole_runs() {  # name answers rounds -> "name calls program-ms draws-ms floor-m
   for ((r = 0; r < rounds; r++)); do
     for k in 0 1 2; do
       local turn=$(((k + r) % 3))
-      microseconds_of "${binaries[turn]}" "$answers" >>"$times.${columns[turn]}"
+      times_of "${binaries[turn]}" "$answers" >>"$times.${columns[turn]}"
     done
   done
   # The ratios of each round's runs, for the spread that the noise gives.
-  paste "$times.program" "$times.draws" | awk '{ print $1 / $2 }' | sort -n >"$times.to-draws"
-  paste "$times.program" "$times.floor" | awk '{ print $1 / $2 }' | sort -n >"$times.to-floor"
-  awk -v name="$name" -v calls="$calls" -v p="$(median "$times.program")" \
-    -v d="$(median "$times.draws")" -v f="$(median "$times.floor")" \
-    -v dm="$(median "$times.to-draws")" -v dl="$(head -n 1 "$times.to-draws")" \
-    -v dh="$(tail -n 1 "$times.to-draws")" -v fm="$(median "$times.to-floor")" \
-    -v fl="$(head -n 1 "$times.to-floor")" -v fh="$(tail -n 1 "$times.to-floor")" \
-    -v rounds="$rounds" \
-    'BEGIN { printf "%s %s %.1f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %d\n", name, calls,
-             p / 1000, d / 1000, f / 1000, dm, dl, dh, fm, fl, fh, rounds }'
+  paste "$times.program" "$times.draws" | awk '{ print $1 / $3 }' | sort -n >"$times.to-draws"
+  paste "$times.program" "$times.floor" | awk '{ print $1 / $3 }' | sort -n >"$times.to-floor"
+  paste "$times.program" "$times.draws" | awk '{ print $2 / $4 }' | sort -n >"$times.cpu"
+  cut -d' ' -f1 "$times.program" >"$times.program-wall"
+  cut -d' ' -f1 "$times.draws" >"$times.draws-wall"
+  cut -d' ' -f1 "$times.floor" >"$times.floor-wall"
+  local ratio fields=""
+  for ratio in to-draws to-floor cpu; do
+    fields="$fields $(median "$times.$ratio") $(head -n 1 "$times.$ratio") $(tail -n 1 "$times.$ratio")"
+  done
+  echo "$name $calls $rounds $(median "$times.program-wall") $(median "$times.draws-wall")" \
+    "$(median "$times.floor-wall")$fields" |
+    awk '{ printf "%s %s %s %.1f %.1f %.1f", $1, $2, $3, $4, $5, $6
+           for (i = 7; i <= NF; ++i) printf " %.2f", $i
+           printf "\n" }'
 }
 
 peak_kib() {  # the peak resident memory of one run with the answers $1, in KiB
@@ -206,11 +211,14 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "Each whole run of the program (objective 0, standard output to /dev/null) is timed in"
   echo "turn with a run of the draws reference and one of the floor with the same answers, the"
   echo "one to go first changing every round. The spread is that of the ratios of single rounds."
+  echo "The times are wall times; the last ratio is of CPU times (user and system, as bash's"
+  echo "\`time\` gives them), which leave out the moments a run waited for its core: on a loaded"
+  echo "machine the wall time's ratio mixes in who else ran there."
   echo
-  echo "| N / M / G | calls of rand | rounds | program (ms) | draws (ms) | floor (ms) | program / draws | its spread | program / floor | its spread |"
-  echo "|---|---|---|---|---|---|---|---|---|---|"
-  awk '{ printf "| %s | %s | %s | %s | %s | %s | %s | %s to %s | %s | %s to %s |\n",
-         $1, $2, $12, $3, $4, $5, $6, $7, $8, $9, $10, $11 }' "$work/whole.txt"
+  echo "| N / M / G | calls of rand | rounds | program (ms) | draws (ms) | floor (ms) | program / draws | its spread | program / floor | its spread | CPU time, program / draws | its spread |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+  awk '{ printf "| %s | %s | %s | %s | %s | %s | %s | %s to %s | %s | %s to %s | %s | %s to %s |\n",
+         $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15 }' "$work/whole.txt"
   echo
   echo "Targets: at the two large sizes at most 1.6 times the draws and at most 0.35 of the"
   echo "floor. At the presets starting the process takes much of the time on all sides. The"
