@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -15,9 +16,47 @@
 #include "constants.h"
 
 namespace {
-// One draw, reduced to the number of outcomes.
-int draw(int outcomes) {
-    return std::rand() % outcomes;
+// Fills draws with count calls of std::rand, in order. The calls come first and the work on
+// their values after: each call takes and releases a lock, and x86 makes a locked instruction
+// wait for all earlier loads and stores, so work between two calls adds its whole latency.
+void take_draws(int* draws, int count) {
+    for (int k = 0; k < count; ++k) {
+        draws[k] = std::rand();
+    }
+}
+
+constexpr int kIndividualDraws = 2 * kGeneBits;
+
+// Gray bit j of a gene drawn alone, as the initial gene has it: set, then decoded once for
+// it and once for each later bit. That fixes which gene a given run of draws yields, and with
+// it every run of a seed. Decoding is linear over XOR, so a gene is the XOR of the masks of
+// its drawn bits: 20 steps independent of each other instead of a chain of 20 decodings.
+struct InitialBitMasks {
+    int of_bit[kGeneBits];  // plain: GCC 12 vectorises initial_gene over it, not over std::array
+};
+
+InitialBitMasks initial_bit_masks() {
+    InitialBitMasks masks{};
+    for (int j = 0; j < kGeneBits; ++j) {
+        masks.of_bit[j] = 1 << j;
+        for (int k = j; k < kGeneBits; ++k) {
+            masks.of_bit[j] = decodeGray(masks.of_bit[j]);
+        }
+    }
+    return masks;
+}
+const InitialBitMasks kInitialBitMasks = initial_bit_masks();
+
+// The gene of 20 initial draws: Gray bit j drawn where draw j leaves remainder 1 by 3 (an
+// unsigned remainder, as rand's values are never negative). Without a branch, which would
+// be mispredicted for a third of the bits.
+int initial_gene(const int* draws) {
+    int gene = 0;
+    for (int j = 0; j < kGeneBits; ++j) {
+        const bool drawn = static_cast<unsigned>(draws[j]) % 3u == 1u;
+        gene ^= drawn ? kInitialBitMasks.of_bit[j] : 0;
+    }
+    return gene;
 }
 }  // namespace
 
@@ -26,16 +65,10 @@ void init_operators() {
 }
 
 void erzeuge_individuum(int* individual) {
-    for (int g = 0; g < 2; ++g) {
-        int gene = 0;
-        // Decoded after every drawn bit, not once at the end: that fixes which gene a given run
-        // of draws yields, and with it every run of a seed.
-        for (int j = 0; j < kGeneBits; ++j) {
-            setBit(&gene, j, draw(3) == 1);
-            gene = decodeGray(gene);
-        }
-        individual[g] = gene;
-    }
+    int draws[kIndividualDraws];
+    take_draws(draws, kIndividualDraws);
+    individual[0] = initial_gene(draws);
+    individual[1] = initial_gene(draws + kGeneBits);
 }
 
 void erzeuge_adam_und_eva(int** population, int n) {
@@ -45,17 +78,41 @@ void erzeuge_adam_und_eva(int** population, int n) {
 }
 
 namespace {
-constexpr int kFirstFlipThreshold = 920;
-constexpr int kFlipThresholdStep = 4;
+constexpr unsigned kFirstFlipThreshold = 920;
+constexpr unsigned kFlipThresholdStep = 4;
 
-void mutate_gene(int* gene) {
-    int gray = encodeGray(*gene);
+// 1 << j for each Gray bit j, from a table rather than shifted: so the compiler computes a
+// gene's 20 comparisons four at a time, as SSE2 has no shift by a count of its own per lane.
+constexpr unsigned kGrayBit[kGeneBits] = {1u << 0,  1u << 1,  1u << 2,  1u << 3,  1u << 4,
+                                          1u << 5,  1u << 6,  1u << 7,  1u << 8,  1u << 9,
+                                          1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 14,
+                                          1u << 15, 1u << 16, 1u << 17, 1u << 18, 1u << 19};
+
+// The Gray bits of one gene that its 20 mutation draws invert: bit j where the draw's
+// remainder by 1000 is at least 920 + 4j. Without a branch: which bits flip is random, so a
+// branch per bit would often be mispredicted. Unsigned, as rand's values are never negative:
+// a remainder without the sign's correction.
+unsigned flipped_gray_bits(const int* draws) {
+    unsigned flips = 0;
     for (int j = 0; j < kGeneBits; ++j) {
-        if (draw(1000) >= kFirstFlipThreshold + kFlipThresholdStep * j) {
-            setBit(&gray, j, !isBitSet(gray, j));
-        }
+        const unsigned remainder = static_cast<unsigned>(draws[j]) % 1000u;
+        flips |= remainder >= kFirstFlipThreshold + kFlipThresholdStep * j ? kGrayBit[j] : 0u;
     }
-    *gene = decodeGray(gray);
+    return flips;
+}
+
+// Takes one Individual's 40 mutation draws; flips[g] are the Gray bits they invert in gene g.
+void draw_mutation(unsigned* flips) {
+    int draws[kIndividualDraws];
+    take_draws(draws, kIndividualDraws);
+    flips[0] = flipped_gray_bits(draws);
+    flips[1] = flipped_gray_bits(draws + kGeneBits);
+}
+
+void apply_mutation(int* individual, const unsigned* flips) {
+    for (int g = 0; g < 2; ++g) {
+        individual[g] = decodeGray(encodeGray(individual[g]) ^ static_cast<int>(flips[g]));
+    }
 }
 
 // Gray bits below point from the first gene, from point up from the second; both genes'
@@ -66,18 +123,66 @@ int cross_genes(int first, int second, int point) {
     const unsigned second_gray = static_cast<unsigned>(encodeGray(second));
     return decodeGray(static_cast<int>((first_gray & below_point) | (second_gray & ~below_point)));
 }
-}  // namespace
 
-void rekombination(int* first_parent, int* second_parent, int* child) {
-    const int point = draw(kGeneBits);
+void cross(const int* first_parent, const int* second_parent, int point, int* child) {
     for (int g = 0; g < 2; ++g) {
         child[g] = cross_genes(first_parent[g], second_parent[g], point);
     }
 }
 
+// A child's 43 draws as drawn: its two parents and its crossover point (not yet reduced),
+// then its mutation.
+struct ChildDraws {
+    int first_parent;
+    int second_parent;
+    int point;
+    unsigned flips[2];
+};
+
+void draw_child(ChildDraws& draws) {
+    draws.first_parent = std::rand();
+    draws.second_parent = std::rand();
+    draws.point = std::rand();
+    draw_mutation(draws.flips);
+}
+
+// The children are made in blocks: first the block's draws, then its crossovers. Parents lie
+// anywhere in memory; with no draw between them, the loads of a block's parents overlap
+// instead of each waiting for the one before.
+constexpr int kChildBlock = 256;
+
+// The genes of each child's two parents, first parent's first. A loop of its own, this short,
+// keeps many of these loads under way at once.
+void gather_parents(int** population, int n, const ChildDraws* draws, int count,
+                    int (*parents)[4]) {
+    for (int k = 0; k < count; ++k) {
+        const int* first_parent = population[draws[k].first_parent % n];
+        const int* second_parent = population[draws[k].second_parent % n];
+        parents[k][0] = first_parent[0];
+        parents[k][1] = first_parent[1];
+        parents[k][2] = second_parent[0];
+        parents[k][3] = second_parent[1];
+    }
+}
+
+void make_children(int** population, int n, const ChildDraws* draws, int count, int** offspring) {
+    int parents[kChildBlock][4];
+    gather_parents(population, n, draws, count, parents);
+    for (int k = 0; k < count; ++k) {
+        cross(parents[k], parents[k] + 2, draws[k].point % kGeneBits, offspring[k]);
+        apply_mutation(offspring[k], draws[k].flips);
+    }
+}
+}  // namespace
+
+void rekombination(int* first_parent, int* second_parent, int* child) {
+    cross(first_parent, second_parent, std::rand() % kGeneBits, child);
+}
+
 void mutation(int* individual) {
-    mutate_gene(&individual[0]);
-    mutate_gene(&individual[1]);
+    unsigned flips[2];
+    draw_mutation(flips);
+    apply_mutation(individual, flips);
 }
 
 void erzeuge_naechste_generation(int** population, int n, int** offspring, int m) {
@@ -87,14 +192,13 @@ void erzeuge_naechste_generation(int** population, int n, int** offspring, int m
     if (n <= 0) {
         return;  // no member to draw parents from
     }
-    int child[2];  // one scratch child, reused for all m
-    for (int k = 0; k < m; ++k) {
-        const int first = draw(n);
-        const int second = draw(n);
-        rekombination(population[first], population[second], child);
-        mutation(child);
-        offspring[k][0] = child[0];
-        offspring[k][1] = child[1];
+    ChildDraws draws[kChildBlock];
+    for (int start = 0, count = 0; start < m; start += count) {
+        count = std::min(kChildBlock, m - start);
+        for (int k = 0; k < count; ++k) {
+            draw_child(draws[k]);
+        }
+        make_children(population, n, draws, count, offspring + start);
     }
 }
 
@@ -337,14 +441,63 @@ char* format_number(char* text, double value) {
     return std::to_chars(text, text + kNumberLength, value, std::chars_format::general, 6).ptr;
 }
 
+namespace {
+// The digits of 0..99, two characters each: a number's text two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+char* write_digit_pair(char* text, int pair) {
+    std::memcpy(text, &kDigitPairs[2 * pair], 2);
+    return text + 2;
+}
+}  // namespace
+
+char* format_coordinate(char* text, int gene) {
+    // Six significant digits take gene / 10000 exactly up to 99.9999; from 100 on the last of
+    // its four decimals is rounded away, which only the double's own rounding decides when
+    // that digit is a 5.
+    if (gene < 0 || gene > (1 << kGeneBits) - 1 || (gene >= 1000000 && gene % 10 == 5)) {
+        return format_number(text, gene / kGeneScale);
+    }
+    const int rounded = gene < 1000000 ? gene : (gene + 5) / 10 * 10;
+    const int whole = rounded / 10000;
+    if (whole >= 100) {
+        *text++ = '1';  // no gene reaches 200
+        text = write_digit_pair(text, whole - 100);
+    } else if (whole >= 10) {
+        text = write_digit_pair(text, whole);
+    } else {
+        *text++ = static_cast<char>('0' + whole);
+    }
+    const int fraction = rounded % 10000;
+    if (fraction == 0) {
+        return text;
+    }
+    // All four decimals written; the end is put after the last one that is not 0.
+    const int high = fraction / 100;
+    const int low = fraction % 100;
+    *text++ = '.';
+    write_digit_pair(write_digit_pair(text, high), low);
+    if (low == 0) {
+        return text + (high % 10 == 0 ? 1 : 2);
+    }
+    return text + (low % 10 == 0 ? 3 : 4);
+}
+
 void population_speichern(int** population, int count, std::string file_name) {
     DataFile file;
     begin_data_file(file, file_name);
     char line[2 * kNumberLength + 2];
     for (int i = 0; i < count; ++i) {
-        char* end = format_number(line, population[i][0] / kGeneScale);
+        char* end = format_coordinate(line, population[i][0]);
         *end++ = '\t';
-        end = format_number(end, population[i][1] / kGeneScale);
+        end = format_coordinate(end, population[i][1]);
         *end++ = '\n';
         write_data_line(file, line, static_cast<std::size_t>(end - line));
     }

@@ -69,6 +69,10 @@ void finish_data_file(DataFile& file);
 constexpr int kNumberLength = 16;
 char* format_number(char* text, double value);
 
+// Writes gene / 10000 as format_number would, without its conversion of a double for a gene
+// in 0..1048575, and returns the end.
+char* format_coordinate(char* text, int gene);
+
 // Writes one line "x<TAB>y" per member, coordinates as gene / 10000, as a DataFile.
 void population_speichern(int** population, int count, std::string file_name);
 
