@@ -15,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/plots/data" docs
 
 echo "benchmarks (median of 5 repetitions each, interleaved)..."
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 build-bench/bench/gaminimize_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_color=false >"$work/bench.txt" 2>&1
 
@@ -182,8 +183,9 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "# Performance"
   echo
   echo "Measured on $(date -u +%Y-%m-%d) by \`bench/report.sh\` on: $cpu, $(nproc --all) cores, $memory,"
-  echo "$(uname -sr), $(g++ --version | head -n1); on CPUs $cpus, with a load average of"
-  echo "$load_before before the whole runs and $load_after after them (1, 5 and 15 minutes)."
+  echo "$(uname -sr), $(g++ --version | head -n1); on CPUs $cpus. The load average (1, 5 and"
+  echo "15 minutes) was $load_start before the benchmarks, $load_before before the whole runs"
+  echo "and $load_after after them."
   echo
   echo "Figures vary between machines and from run to run on a shared one; the ratios are what"
   echo "to compare, and each is taken between runs made one right after the other. Two"
@@ -202,8 +204,8 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "makes such an instruction wait for every earlier load and store, so the program's own"
   echo "work cannot hide behind the calls: whatever runs between two draws adds to them."
   echo
-  echo "The floor is the work that no implementation of a generation could avoid as it was"
-  echo "first written: the draws, N + M evaluations of the objective and N lines of two"
+  echo "The floor, as this page first defined it, is the work of a generation that seemed"
+  echo "unavoidable: the draws, N + M evaluations of the objective and N lines of two"
   echo "coordinates written through the stream with a flush each."
   echo
   echo "## Whole runs (alternating, median)"
@@ -224,8 +226,9 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "floor. At the presets starting the process takes much of the time on all sides. The"
   echo "spread is wide on a shared machine: one slow moment in a round moves its ratio, which"
   echo "is why each table row is a median; for numbers that a neighbour's load does not move,"
-  echo "see the instruction counts below. Pinning to one core (\`taskset -c 14 bench/report.sh\`)"
-  echo "narrows the spread."
+  echo "see the instruction counts below. Pinned to one core that others leave alone"
+  echo "(\`taskset -c 12 bench/report.sh\` here), the runs do not wander between cores; on a"
+  echo "core that another job is pinned to as well, they wait for it, which the CPU times show."
   echo
   echo "## What each step costs (Google Benchmark, median of 5)"
   echo
@@ -277,10 +280,14 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "## What changed, and why"
   echo
   echo "Issue 29 asked for the whole run within 1.6 times its draws. Measured as above on this"
-  echo "machine before the changes, it took 2.08 times its draws at 200000/100000/10 and 2.00"
-  echo "at 20000/10000/40 (medians of 7 and 11 alternating runs), 0.33 and 0.31 of the floor;"
-  echo "callgrind counted 5,119 million instructions at 20000/10000/40, 2,594 million of them"
-  echo "in the draws (1.97 times), where the program now takes 3,820 million (1.47 times)."
+  echo "machine before the changes (the old program alternating with the draws reference), it"
+  echo "took 2.08 to 2.32 times its draws at 200000/100000/10 and 1.81 to 2.02 at 20000/10000/40"
+  echo "(medians of 7 to 11 rounds in five and four sessions), about 0.33 and 0.31 of the floor;"
+  echo "callgrind counted 5,119 million instructions at 20000/10000/40, 2,594 million of them in"
+  echo "the draws (1.97 times), where the program now takes 3,820 million (1.47 times). In the"
+  echo "same sessions the present program took 1.29 to 1.50 times its draws at 20000/10000/40"
+  echo "and 1.36 to 1.60 at 200000/100000/10, the medians of 21 rounds 1.50 and 1.41; four"
+  echo "runs of report.sh gave 1.40 to 1.74 and 1.39 to 1.49, with load averages from 1 to 45."
   echo "The draws and their order are untouched, and so is every output byte: the presets,"
   echo "20000/10000/40, 200000/100000/10 and odd sizes of both programs and all objectives"
   echo "under a fixed clock were compared after each step."
@@ -357,7 +364,7 @@ cpus=$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)
   echo "## Commands"
   echo
   echo '```sh'
-  echo "taskset -c 14 bench/report.sh                     # all of this page, pinned to one core"
+  echo "taskset -c 12 bench/report.sh                     # all of this page, pinned to one core"
   echo "build-bench/bench/gaminimize_bench                # the benchmarks alone"
   echo "printf '0\\n20000\\n10000\\n40\\n' | build-bench/gaminimize >/dev/null   # one large run"
   echo "printf '0\\n20000\\n10000\\n40\\n' | build-bench/bench/gaminimize_draws  # its draws"
