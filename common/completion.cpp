@@ -17,7 +17,7 @@ std::string function_name(const std::string& command) {
 }
 
 // The completion of the value `$value` of one option, as a branch of a case statement.
-std::string value_branch(const OptionSpec& option) {
+std::string value_branch(const OptionSyntax& option) {
     const std::string words = shell_quoted(join(option.words, " "));
     std::string action;
     switch (option.value) {
@@ -50,10 +50,10 @@ std::string value_branch(const OptionSpec& option) {
 }  // namespace
 
 std::string bash_completion_script(const std::string& command,
-                                   const std::vector<OptionSpec>& options) {
+                                   const std::vector<OptionSyntax>& options) {
     std::vector<std::string> names;
     std::string branches;
-    for (const OptionSpec& option : options) {
+    for (const OptionSyntax& option : options) {
         names.push_back(option.name);
         branches += value_branch(option);
     }

@@ -14,7 +14,7 @@ enum class ValueKind {
     kFolder,  // a folder name
 };
 
-struct OptionSpec {
+struct OptionSyntax {
     std::string name;  // with its dashes: "--program"
     ValueKind value = ValueKind::kNone;
     std::vector<std::string> words;
@@ -24,4 +24,4 @@ struct OptionSpec {
 // --x=VALUE) and what each value completes to. Installed under the command's own name in
 // bash-completion's completions folder, which loads it when the command is first completed.
 std::string bash_completion_script(const std::string& command,
-                                   const std::vector<OptionSpec>& options);
+                                   const std::vector<OptionSyntax>& options);

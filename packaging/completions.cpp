@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const struct {
         const char* command;
-        std::vector<OptionSpec> options;
+        std::vector<OptionSyntax> options;
     } commands[] = {
-        {"gaminimize-study", study_option_specs()},
+        {"gaminimize-study", study_option_syntax()},
         {"gaminimize-plot", plot_options()},
         {"gaminimize-page", page_options()},
     };

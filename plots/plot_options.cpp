@@ -7,8 +7,8 @@
 namespace {
 
 // The option's entry in plot_options, or nullptr.
-const OptionSpec* option_named(const std::string& name) {
-    for (const OptionSpec& option : plot_options()) {
+const OptionSyntax* option_named(const std::string& name) {
+    for (const OptionSyntax& option : plot_options()) {
         if (option.name == name) {
             return &option;
         }
@@ -50,8 +50,8 @@ std::string take_value(const std::string& option, const std::string& value, Plot
 
 }  // namespace
 
-const std::vector<OptionSpec>& plot_options() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionSyntax>& plot_options() {
+    static const std::vector<OptionSyntax> options = {
         {"--data", ValueKind::kFolder, {}},
         {"--out", ValueKind::kFolder, {}},
         {"--objective", ValueKind::kWords, {"0", "1", "2"}},
@@ -75,7 +75,7 @@ std::string parse_plot_arguments(const std::vector<std::string>& arguments, Plot
             value = option.substr(equals + 1);
             option.erase(equals);
         }
-        const OptionSpec* known = option_named(option);
+        const OptionSyntax* known = option_named(option);
         if (known == nullptr) {
             return "unknown option '" + option + "'";
         }

@@ -17,7 +17,7 @@ struct PlotRequest {
 };
 
 // Every option of gaminimize-plot with what its value is.
-const std::vector<OptionSpec>& plot_options();
+const std::vector<OptionSyntax>& plot_options();
 
 // Reads the options in the order given, each as --option VALUE or --option=VALUE, a later one
 // winning; -h or --help ends the reading. Returns "" or the first usage error, without

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool is_value_option(const std::string& name) {
-    for (const OptionSpec& option : page_options()) {
+    for (const OptionSyntax& option : page_options()) {
         if (option.name == name && option.value != ValueKind::kNone) {
             return true;
         }
@@ -97,8 +97,8 @@ std::string target_refusal(const fs::path& folder, const std::string& path, bool
 
 }  // namespace
 
-const std::vector<OptionSpec>& page_options() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionSyntax>& page_options() {
+    static const std::vector<OptionSyntax> options = {
         {"--out", ValueKind::kFolder, {}},         {"--title", ValueKind::kText, {}},
         {"--command", ValueKind::kText, {}},       {"--fact", ValueKind::kText, {}},
         {"--code", ValueKind::kText, {}},          {"--table", ValueKind::kText, {}},

@@ -15,7 +15,7 @@ struct PageRequest {
 
 // Every option of gaminimize-page with what its value is (paths relative to --out are the
 // files of --picture and --link; a table's value is CAPTION=FILE).
-const std::vector<OptionSpec>& page_options();
+const std::vector<OptionSyntax>& page_options();
 
 // Reads the arguments after the program name, in both spellings (--opt VALUE, --opt=VALUE).
 // Returns "" or a one-line message naming the option and what it allows.

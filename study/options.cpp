@@ -685,38 +685,38 @@ bool parse_study_conf(const std::string& text, StudyOptions& options, std::strin
     return true;
 }
 
-std::vector<OptionSpec> study_option_specs() {
-    std::vector<OptionSpec> specs;
+std::vector<OptionSyntax> study_option_syntax() {
+    std::vector<OptionSyntax> syntax;
     for (const OptionDefinition& definition : kOptions) {
-        OptionSpec spec{"--" + std::string(definition.name), ValueKind::kText, {}};
+        OptionSyntax option{"--" + std::string(definition.name), ValueKind::kText, {}};
         switch (definition.kind) {
             case OptionKind::kWordList:
-                spec.value = ValueKind::kList;
-                spec.words.assign(definition.words.begin(), definition.words.end());
+                option.value = ValueKind::kList;
+                option.words.assign(definition.words.begin(), definition.words.end());
                 break;
             case OptionKind::kWholeList:
                 // A list of a few whole numbers (the objectives) is offered as its words.
                 if (definition.maximum - definition.minimum < 10) {
-                    spec.value = ValueKind::kList;
+                    option.value = ValueKind::kList;
                     for (long long n = definition.minimum; n <= definition.maximum; ++n) {
-                        spec.words.push_back(std::to_string(n));
+                        option.words.push_back(std::to_string(n));
                     }
                 }
                 break;
             case OptionKind::kReadableFile:
-                spec.value = ValueKind::kFile;
+                option.value = ValueKind::kFile;
                 break;
             case OptionKind::kPath:
-                spec.value = definition.name == "out" ? ValueKind::kFolder : ValueKind::kText;
+                option.value = definition.name == "out" ? ValueKind::kFolder : ValueKind::kText;
                 break;
             case OptionKind::kFlag:
-                spec.value = ValueKind::kNone;
+                option.value = ValueKind::kNone;
                 break;
             default:
                 break;
         }
-        specs.push_back(spec);
+        syntax.push_back(option);
     }
-    specs.push_back({"--help", ValueKind::kNone, {}});
-    return specs;
+    syntax.push_back({"--help", ValueKind::kNone, {}});
+    return syntax;
 }

@@ -52,7 +52,7 @@ std::string study_conf_text(const StudyOptions& options);
 bool parse_study_conf(const std::string& text, StudyOptions& options, std::string& error);
 
 // Every option with what its value is, from the table, for the command's completion.
-std::vector<OptionSpec> study_option_specs();
+std::vector<OptionSyntax> study_option_syntax();
 
 // Whether text is one or more digits 0-9: a whole number as the options, the seeds and
 // settings.csv write it.

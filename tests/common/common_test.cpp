@@ -186,7 +186,7 @@ TEST(ProcessStatus, ASignalEndsAProcessWith128PlusTheSignal) {
 
 // What bash offers for the words of a command line, the last being completed, under the
 // completion script of the options.
-std::vector<std::string> completed(const std::vector<OptionSpec>& options,
+std::vector<std::string> completed(const std::vector<OptionSyntax>& options,
                                    const std::vector<std::string>& words,
                                    const std::string& directory = ".") {
     std::string line;
@@ -209,7 +209,7 @@ TEST(BashCompletion, OptionsWordsListsAndPathsInBothSpellings) {
     const std::string folder = make_temporary_directory();
     make_directory_tree(folder + "/studies/one");
     write_file(folder + "/hosts file", "");
-    const std::vector<OptionSpec> options = {
+    const std::vector<OptionSyntax> options = {
         {"--program", ValueKind::kList, {"gaminimize", "gaminimize_asym"}},
         {"--build", ValueKind::kWords, {"gaminimize", "asym"}},
         {"--hosts", ValueKind::kFile, {}},
