@@ -51,16 +51,18 @@ std::vector<pid_t> children() {
 
 // Kills every child until none is left: as this process is their subreaper, the children of
 // a killed child become its own, and are killed in turn. The main thread may reap some of them
-// itself, so this one never blocks on a wait.
-void end_every_descendant() {
+// itself, so this one never blocks on a wait. Returns the pids it killed.
+std::vector<pid_t> end_every_descendant() {
+    std::vector<pid_t> ended;
     while (true) {
         const std::vector<pid_t> living = children();
         if (living.empty()) {
-            return;
+            return ended;
         }
         for (const pid_t child : living) {
             ::kill(child, SIGKILL);
         }
+        ended.insert(ended.end(), living.begin(), living.end());
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
         ::usleep(1000);
@@ -69,7 +71,7 @@ void end_every_descendant() {
 
 }  // namespace
 
-void stop_cleanly_on_signals(std::function<void(int)> on_stop) {
+void stop_cleanly_on_signals(std::function<void(int, const std::vector<pid_t>&)> on_stop) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const sigset_t signals = stop_signals();
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -81,8 +83,7 @@ void stop_cleanly_on_signals(std::function<void(int)> on_stop) {
             const std::lock_guard<std::mutex> no_start(starting);
             stopping = true;
         }
-        end_every_descendant();
-        on_stop(signal);
+        on_stop(signal, end_every_descendant());
         std::_Exit(status_of_signal(signal));
     }).detach();
 }

@@ -5,11 +5,12 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // Takes over the three stop signals; call first in main, before any thread or process is
-// started. When one comes, every descendant is killed and reaped, on_stop(signal) runs (it
-// must not wait for a child) and the command exits with status_of_signal(signal).
-void stop_cleanly_on_signals(std::function<void(int)> on_stop);
+// started. When one comes, every descendant is killed and reaped, on_stop(signal, their pids)
+// runs (it must not wait for a child) and the command exits with status_of_signal(signal).
+void stop_cleanly_on_signals(std::function<void(int, const std::vector<pid_t>&)> on_stop);
 
 // Whether a stop signal came: a command that then fails on a child it lost must not tell of it,
 // as the stop is under way. Waits for the stop to end the command, or returns when none came.

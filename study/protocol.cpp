@@ -1,5 +1,8 @@
 #include "protocol.h"
 
+#include <semaphore.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -184,4 +187,10 @@ bool parse_frame(std::string_view line, FrameEnd& end) {
     end.status = static_cast<int>(status);
     end.message = std::string(rest);  // all after STATUS: it may hold blanks
     return true;
+}
+
+void unlink_clock_objects(pid_t program) {
+    const std::string pid = std::to_string(program);
+    ::shm_unlink(("/faketime_shm_" + pid).c_str());
+    ::sem_unlink(("/faketime_sem_" + pid).c_str());
 }

@@ -2,6 +2,8 @@
 // how each report travels back to the store, framed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +23,10 @@ bool parse_seed_list(std::string_view text, std::vector<SeedRange>& seeds);
 // The ranges cut into batches of at most batch seeds each.
 std::vector<std::vector<SeedRange>> seed_batches(const std::vector<SeedRange>& seeds,
                                                  long long batch);
+
+// Removes the shared-memory objects that libfaketime, the programs' clock, names by a program's
+// pid: a program that was killed leaves them, and a later one given the same pid would fail.
+void unlink_clock_objects(pid_t program);
 
 // A whole number of the worker's arguments: digits only, as the study writes it.
 bool parse_count(std::string_view text, long long& value);

@@ -3,7 +3,6 @@
 // reaches. "store" reads those frames on the study's own machine and files every finished
 // report under its final name. One process per batch of runs keeps the cost around a run low.
 #include <fcntl.h>
-#include <semaphore.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -92,9 +91,7 @@ void remove_clock_objects(pid_t program) {
     while (::waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOWAIT) != 0 &&
            errno == EINTR) {
     }
-    const std::string pid = std::to_string(program);
-    ::shm_unlink(("/faketime_shm_" + pid).c_str());
-    ::sem_unlink(("/faketime_sem_" + pid).c_str());
+    unlink_clock_objects(program);
 }
 
 // Reads a whole in-memory file from its start.

@@ -803,8 +803,12 @@ std::atomic<const Study*> study_at_work{nullptr};
 
 // What a stop signal leaves: every process of the study already ended, the working folder
 // and the temporaries removed (the lock goes with the process), one line on what is left.
-void end_stopped_study(int) {
+void end_stopped_study(int, const std::vector<pid_t>& ended) {
     writing.lock();
+    // The programs killed with their workers leave their clocks' objects.
+    for (const pid_t process : ended) {
+        unlink_clock_objects(process);
+    }
     std::string left = "the study had not begun; run the same command again to start it";
     if (const Study* at_work = study_at_work) {
         const Study& study = *at_work;
