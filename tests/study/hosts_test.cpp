@@ -34,6 +34,29 @@ class HostsStudyTest : public testing::Test {
         EXPECT_EQ(run.status, 0) << run.err;
         return result_files(folder_ + "/local");
     }
+    // A study of gated_options_ on this machine and the host of FOLDER/hosts whose runs of
+    // seeds above 1 (the host check's clock) wait at the gate: with three runs waiting in the
+    // three slots, two are the host's. host_at_work: that moment came.
+    struct GatedStudy {
+        std::string gate;
+        std::string tools;
+        pid_t pid = -1;
+        bool host_at_work = false;
+    };
+    GatedStudy start_gated_study() {
+        GatedStudy study;
+        study.gate = make_gate(folder_);
+        study.tools = make_tools_folder(folder_, gate_line(study.gate, 1));
+        std::vector<std::string> arguments = gated_options_;
+        arguments.insert(arguments.end(),
+                         {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
+        study.pid = start_command(study.tools + "/gaminimize-study", arguments, folder_ + "/out",
+                                  folder_ + "/err");
+        study.host_at_work = wait_for_waiting_runs(study.gate, 3) && sshd_.serves(RUNNER_PATH);
+        return study;
+    }
+    const std::vector<std::string> gated_options_ = {"--objective", "2",  "--population", "20",
+                                                     "--runs",      "60", "--no-pictures"};
     std::string folder_;
     SshServer sshd_;
 };
@@ -62,25 +85,17 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
 
 TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
     write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
-    // The runs of seeds above 1 (the host check's clock) wait at the gate: with three runs
-    // waiting in the three slots, two are the host's, and the host is lost while it runs them.
-    const std::string gate = make_gate(folder_);
-    const std::string tools = make_tools_folder(folder_, gate_line(gate, 1));
-    const std::vector<std::string> options = {"--objective", "2",  "--population", "20",
-                                              "--runs",      "60", "--no-pictures"};
-    std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
-    const pid_t study =
-        start_command(tools + "/gaminimize-study", arguments, folder_ + "/out", folder_ + "/err");
-    ASSERT_TRUE(wait_for_waiting_runs(gate, 3)) << read_file(folder_ + "/err");
-    ASSERT_TRUE(sshd_.serves(RUNNER_PATH)) << "no job ran over ssh";
+    // The host is lost while it runs two runs of the study.
+    const GatedStudy study = start_gated_study();
+    ASSERT_TRUE(study.host_at_work) << read_file(folder_ + "/err");
     // Those jobs are done again on this machine (GNU parallel's job log keeps only the last try).
     sshd_.stop();
-    open_gate(gate);
-    const int status = wait_for(study);
+    open_gate(study.gate);
+    const int status = wait_for(study.pid);
     const std::string err = read_file(folder_ + "/err");
     ASSERT_EQ(status, 0) << err;
-    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options, tools + "/gaminimize-study"));
+    EXPECT_EQ(result_files(folder_ + "/study"),
+              local_study(gated_options_, study.tools + "/gaminimize-study"));
 }
 
 TEST_F(HostsStudyTest, JobsOfAFrozenHostAreRetriedOnTheOthersAndTheHostIsNamed) {
@@ -89,26 +104,19 @@ TEST_F(HostsStudyTest, JobsOfAFrozenHostAreRetriedOnTheOthersAndTheHostIsNamed) 
         "2/ssh -o ServerAliveInterval=1 -o ServerAliveCountMax=2 -o ConnectTimeout=2" +
         sshd_.login().substr(3);
     write_file(folder_ + "/hosts", "1/:\n" + frozen + "\n");
-    const std::string gate = make_gate(folder_);
-    const std::string tools = make_tools_folder(folder_, gate_line(gate, 1));
-    const std::vector<std::string> options = {"--objective", "2",  "--population", "20",
-                                              "--runs",      "60", "--no-pictures"};
-    std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"});
-    const pid_t study =
-        start_command(tools + "/gaminimize-study", arguments, folder_ + "/out", folder_ + "/err");
-    ASSERT_TRUE(wait_for_waiting_runs(gate, 3)) << read_file(folder_ + "/err");
-    ASSERT_TRUE(sshd_.serves(RUNNER_PATH)) << "no job ran over ssh";
+    const GatedStudy study = start_gated_study();
+    ASSERT_TRUE(study.host_at_work) << read_file(folder_ + "/err");
     sshd_.freeze();
-    open_gate(gate);
-    const int status = wait_for(study);
+    open_gate(study.gate);
+    const int status = wait_for(study.pid);
     const std::string err = read_file(folder_ + "/err");
     ASSERT_EQ(status, 0) << err;
     EXPECT_EQ(split_lines(err).size(), 1u) << err;
     EXPECT_NE(err.find("host '" + frozen + "' (line 2) was lost during the study ("),
               std::string::npos)
         << err;
-    EXPECT_EQ(result_files(folder_ + "/study"), local_study(options, tools + "/gaminimize-study"));
+    EXPECT_EQ(result_files(folder_ + "/study"),
+              local_study(gated_options_, study.tools + "/gaminimize-study"));
 }
 
 TEST_F(HostsStudyTest, AMalformedHostLineIsRefusedBeforeAnythingIsWritten) {
