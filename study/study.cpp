@@ -45,6 +45,15 @@ constexpr const char* kName = "gaminimize-study";
 // Removed when the study ends through fail().
 std::string working_folder;
 
+// The options of every process the study starts: a group of its own, so that a Ctrl-C at the
+// terminal reaches the study alone, which then ends them itself; killed by the terminal at the
+// same moment, a child would seem to have failed.
+SpawnOptions beyond_the_terminal() {
+    SpawnOptions options;
+    options.own_group = true;
+    return options;
+}
+
 [[noreturn]] void usage_error(const std::string& message) {
     std::cerr << kName << ": " << message << std::endl;
     std::exit(2);
@@ -289,7 +298,7 @@ std::vector<MinimumJob> start_minima(const Study& study) {
             if (output < 0) {
                 fail("cannot write " + job.file + ": " + std::strerror(errno));
             }
-            SpawnOptions options;
+            SpawnOptions options = beyond_the_terminal();
             options.output = output;
             job.process = spawn_process(
                 {study.tools.landscapes.at(program), "minimum", std::to_string(objective)},
@@ -397,19 +406,16 @@ long long run_missing(const Study& study, const std::vector<MissingRuns>& missin
     if (::pipe2(frames, O_CLOEXEC) != 0 || ::pipe2(named, O_CLOEXEC) != 0) {
         fail(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
-    SpawnOptions parallel_options;
+    SpawnOptions parallel_options = beyond_the_terminal();
     parallel_options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     parallel_options.output = frames[1];
-    // Out of the terminal's reach: a Ctrl-C stops the study, which ends GNU parallel quietly.
-    parallel_options.own_group = true;
     const pid_t runs = spawn_process(parallel, parallel_options);
     ::close(frames[1]);
     ::close(parallel_options.input);
-    SpawnOptions store_options;
+    SpawnOptions store_options = beyond_the_terminal();
     store_options.input = frames[0];
     store_options.output = named[1];
     store_options.inherited = folder_lock;
-    store_options.own_group = true;
     const long long done = total - count_runs(missing);
     const pid_t store =
         spawn_process({study.tools.runner, "store", folder_path(study.out, kRunsFolder),
@@ -490,7 +496,7 @@ void draw_pictures(const Study& study) {
         const std::vector<std::string> values = gnuplot_arguments(job);
         arguments.insert(arguments.end(), values.begin(), values.end());
         const std::string log = study.work + "/gnuplot.log";
-        SpawnOptions options;
+        SpawnOptions options = beyond_the_terminal();
         options.directory = data;
         options.input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         options.error = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -607,7 +613,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments) {
     for (const std::string& picture : own_pictures) {
         page.insert(page.end(), {"--link", picture});
     }
-    if (run_process(page) != 0) {
+    if (run_process(page, beyond_the_terminal()) != 0) {
         fail("the page " + std::string(kPageFile) + " could not be written");
     }
 }
@@ -885,7 +891,8 @@ int main(int argc, char** argv) {
                   settings_csv_text(study.settings, finish_minima(study, minima)));
     const std::string plot_data = study.work + "/plot-data";
     ::mkdir(plot_data.c_str(), 0777);
-    if (run_process({study.tools.summariser, study.out, "--plot-data", plot_data}) != 0) {
+    if (run_process({study.tools.summariser, study.out, "--plot-data", plot_data},
+                    beyond_the_terminal()) != 0) {
         fail("the summary failed");
     }
     if (!study.options.no_pictures) {
