@@ -138,12 +138,14 @@ std::vector<BudgetRow> budget_rows(const RunsTable& table) {
         const std::vector<std::size_t>& group = groups[k / budgets.size()];
         const long long budget = budgets[k % budgets.size()];
         std::vector<const SettingRuns*> runs;
+        std::vector<std::string> names;
         for (std::size_t s : group) {
             runs.push_back(&table.results[s].runs);
+            names.push_back(table.settings[s].id);
         }
         const SettingFacts& first = table.settings[group.front()];
         for (const BudgetResult& result : compare_at_budget(
-                 runs, judged_target(first, table.target), budget, first.judging.maximise)) {
+                 runs, judged_target(first, table.target), budget, first.judging.maximise, names)) {
             const std::size_t s = group[result.setting];
             parts[k].push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
                                 budget, table.target, result, table.settings[s].judging});
@@ -214,7 +216,14 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
                     -conclusions[setting_of.at({objective, configuration})].ecdf_area);
             }
         }
-        const Robustness robustness = friedman_test(scores);
+        // Ties go to the configuration first in N, M and G, whatever order the grid has.
+        std::vector<std::string> names;
+        for (const std::vector<long long>& configuration : configurations) {
+            names.push_back(std::to_string(configuration[0]) + " " +
+                            std::to_string(configuration[1]) + " " +
+                            std::to_string(configuration[2]));
+        }
+        const Robustness robustness = friedman_test(scores, names);
         std::vector<RobustnessRow> program_rows;
         for (std::size_t c = 0; c < configurations.size(); ++c) {
             RobustnessRow row;
@@ -272,11 +281,13 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
     }
     for (const std::vector<std::size_t>& group : groups_of(table)) {
         std::vector<std::vector<RunOutcome>> outcomes;
+        std::vector<std::string> names;
         for (std::size_t s : group) {
             outcomes.push_back(table.results[s].outcomes);
+            names.push_back(table.settings[s].id);
         }
         const std::vector<Comparison> comparisons = compare_with_best(
-            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target);
+            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target, names);
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }

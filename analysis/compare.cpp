@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "setting.h"
+
 namespace {
 using RankKey = std::pair<int, double>;
 
@@ -412,24 +414,38 @@ Interval a12_interval(const std::vector<RunOutcome>& a, const std::vector<RunOut
     return wilson_score_interval(estimate, trials, student_t_quantile(0.975, n - 1));
 }
 
+std::vector<std::size_t> name_order(const std::vector<std::string>& names, std::size_t count) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    if (!names.empty()) {
+        std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+            return natural_before(names[a], names[b]);
+        });
+    }
+    return order;
+}
+
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
-                                          Ranking ranking) {
+                                          Ranking ranking, const std::vector<std::string>& names) {
     const std::size_t settings = outcomes.size();
-    const std::vector<std::vector<double>> ranks = ranks_by_seed(outcomes, ranking);
+    const std::vector<std::size_t> order = name_order(names, settings);
+    const std::vector<std::vector<RunOutcome>> ordered = in_order(outcomes, order);
+    const std::vector<std::vector<double>> ranks = ranks_by_seed(ordered, ranking);
     const std::vector<double> sums = rank_sums(ranks, settings);
     unsigned long long seed = 14695981039346656037ull;
-    for (const std::vector<RunOutcome>& runs : outcomes) {
+    for (const std::vector<RunOutcome>& runs : ordered) {
         seed = seed_of_runs(runs, seed);
     }
     const std::vector<double> p = step_down_p_values(ranks, seed);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::size_t best = std::min_element(sums.begin(), sums.end()) - sums.begin();
     std::vector<Comparison> comparisons(settings);
-    for (std::size_t s = 0; s < settings; ++s) {
-        comparisons[s] = {verdict_of(s == best, p[s]), p[s], nan, {nan, nan}, sums[s]};
-        if (s != best) {
-            comparisons[s].a12 = a12(outcomes[best], outcomes[s], ranking);
-            comparisons[s].a12_interval = a12_interval(outcomes[best], outcomes[s], ranking);
+    for (std::size_t k = 0; k < settings; ++k) {
+        Comparison& comparison = comparisons[order[k]];
+        comparison = {verdict_of(k == best, p[k]), p[k], nan, {nan, nan}, sums[k]};
+        if (k != best) {
+            comparison.a12 = a12(ordered[best], ordered[k], ranking);
+            comparison.a12_interval = a12_interval(ordered[best], ordered[k], ranking);
         }
     }
     return comparisons;

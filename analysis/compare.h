@@ -77,9 +77,15 @@ struct Comparison {
 // "negligible" below 0.06, "small" below 0.14, "medium" below 0.21, else "large".
 std::string a12_words(double a12);
 
-// Each setting of one group against the best of them: the best has the lowest sum of ranks
-// (ranks_by_seed; ties to the earlier setting), the p-values are step_down_p_values' with the
-// seeds as blocks (the draws seeded by the runs), and the best's A12 against each comes with
-// a12_interval.
+// The indices of names in their natural order (natural_before), equal names in their order;
+// 0, 1, ... count - 1 where names is empty.
+std::vector<std::size_t> name_order(const std::vector<std::string>& names, std::size_t count);
+
+// Each setting of one group against the best of them, whatever the order the group comes in:
+// the settings are taken in the order of their names (name_order; none: as they come). The
+// best has the lowest sum of ranks (ranks_by_seed; ties to the earlier name), the p-values are
+// step_down_p_values' with the seeds as blocks (the draws seeded by the runs, setting after
+// setting in that order), and the best's A12 against each comes with a12_interval.
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
-                                          Ranking ranking);
+                                          Ranking ranking,
+                                          const std::vector<std::string>& names = {});

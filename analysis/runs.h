@@ -1,6 +1,7 @@
 // The runs of a set of settings in memory: what the analysis reads, whatever wrote them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ std::vector<std::string> objective_labels(const RunsTable& table);
 
 // The groups of settings compared with each other: objective_program_groups of the table.
 std::vector<std::vector<std::size_t>> groups_of(const RunsTable& table);
+
+// The settings in the order of their objective's label and program (in natural order), N, M and
+// G (those the data give, first those they do not) and id: the order every file lists them in,
+// so that the order the runs were read in carries no information.
+std::vector<std::size_t> canonical_order(const std::vector<Setting>& grid,
+                                         const std::vector<SettingFacts>& settings);
 
 // Adds one run of the setting: its best-so-far at each of evaluations, the run going on to end.
 void add_run(SettingResults& results, const SettingFacts& facts, double target, std::string seed,

@@ -2,7 +2,9 @@
 // algorithm with labels of its own is analysed and drawn, and a malformed table is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "program_runner.h"
 #include "scratch_folder.h"
 #include "study_commands.h"
+#include "text.h"
 
 namespace {
 
@@ -190,6 +193,98 @@ TEST_F(AnalyseTest, ATableOfAnotherAlgorithmWithLabelsOfItsOwnIsAnalysedAndDrawn
     EXPECT_NE(plan.find(",median.gp,left_out=0,\n", random), std::string::npos) << plan;
     EXPECT_NE(plan.find(",median.gp,titles=random,\n", random), std::string::npos) << plan;
     EXPECT_EQ(plan.find("titles=cma-b"), std::string::npos) << plan;
+}
+
+// The same runs in any order of rows, runs and settings give every file byte for byte. The
+// table has ties that an order could break: p-deep and p-wide share their runs (tied rank sums
+// in objective 1, tied ECDF areas across objectives for the ranking of configurations), and so
+// do q-a and q-b; the names are in no order that the rows' first order follows.
+TEST_F(AnalyseTest, TheSameRunsInAnyOrderOfRowsRunsAndSettingsGiveTheSameFiles) {
+    const struct {
+        std::string id, objective, program, population, children;
+        int shape;  // settings of one shape have the same runs
+    } settings[] = {
+        {"p-small", "1", "p", "10", "5", 0}, {"p-wide", "1", "p", "20", "5", 1},
+        {"p-deep", "1", "p", "10", "10", 1}, {"p-small2", "2", "p", "10", "5", 2},
+        {"p-wide2", "2", "p", "20", "5", 0}, {"p-deep2", "2", "p", "10", "10", 0},
+        {"q-b", "1", "q", "20", "5", 2},     {"q-a", "1", "q", "10", "5", 2},
+    };
+    // Per setting, per seed, its rows by rising evaluations.
+    std::vector<std::vector<std::vector<std::string>>> runs;
+    for (const auto& setting : settings) {
+        runs.emplace_back();
+        for (int seed = 1; seed <= 4; ++seed) {
+            runs.back().emplace_back();
+            for (int point = 0; point < 3; ++point) {
+                const int value = std::max(0, 6 - 2 * point - (setting.shape + 1) * seed % 4);
+                runs.back().back().push_back(
+                    csv_line({setting.id, setting.objective, setting.program, setting.population,
+                              setting.children, "3", std::to_string(seed),
+                              std::to_string(10 * (point + 1)), std::to_string(value), "0"}));
+            }
+        }
+    }
+    const std::string header =
+        "setting,objective,program,population,children,generations,seed,evaluations,"
+        "best_so_far,known_minimum\n";
+    // The rows: settings, and runs within them, in the orders given, each run's rows forwards
+    // or backwards.
+    const auto table = [&](const std::vector<std::size_t>& setting_order, bool runs_reversed,
+                           bool rows_reversed) {
+        std::vector<std::string> rows;
+        for (std::size_t s : setting_order) {
+            std::vector<std::vector<std::string>> of_setting = runs[s];
+            if (runs_reversed) {
+                std::reverse(of_setting.begin(), of_setting.end());
+            }
+            for (std::vector<std::string>& run : of_setting) {
+                if (rows_reversed) {
+                    std::reverse(run.begin(), run.end());
+                }
+                rows.insert(rows.end(), run.begin(), run.end());
+            }
+        }
+        return rows;
+    };
+    const std::vector<std::size_t> forwards = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<std::size_t> backwards = {7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<std::size_t> mixed = {3, 6, 1, 7, 0, 5, 2, 4};
+    std::vector<std::string> shuffled = table(forwards, false, false);
+    std::mt19937 draw(37);
+    std::shuffle(shuffled.begin(), shuffled.end(), draw);
+    const struct {
+        std::string what;
+        std::vector<std::string> rows;
+    } orders[] = {
+        {"settings backwards", table(backwards, false, false)},
+        {"settings mixed, runs backwards", table(mixed, true, false)},
+        {"every run's rows backwards", table(forwards, false, true)},
+        {"every row anywhere", shuffled},
+    };
+    const std::string path = folder_ + "/table.csv";
+    write_file(path, header + join(table(forwards, false, false), ""));
+    const CommandRun first = run_command(ANALYSE_PATH, {path, "--out", folder_ + "/first"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto expected = files_in(folder_ + "/first");
+    // The ties are there to be broken: p-deep, first by name, is the best of objective 1 and p.
+    EXPECT_EQ(rows_by_setting(folder_ + "/first/summary.csv").at("p-deep").at("comparison"),
+              "best");
+    EXPECT_EQ(rows_by_setting(folder_ + "/first/summary.csv").at("q-a").at("comparison"), "best");
+    int number = 0;
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        write_file(path, header + join(order.rows, ""));
+        const std::string out = folder_ + "/" + std::to_string(++number);
+        const CommandRun run = run_command(ANALYSE_PATH, {path, "--out", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, first.out);
+        const auto files = files_in(out);
+        ASSERT_EQ(files.size(), expected.size());
+        for (const auto& [name, text] : files) {
+            ASSERT_EQ(expected.count(name), 1u) << name;
+            EXPECT_TRUE(text == expected.at(name)) << name << " differs";
+        }
+    }
 }
 
 TEST_F(AnalyseTest, AMalformedTableIsRefusedByRowAndColumnAndNothingIsWritten) {

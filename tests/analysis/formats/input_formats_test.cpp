@@ -331,6 +331,75 @@ TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumber) {
                          "and need the same seeds");
 }
 
+// A table's rows may come in any order: each run's points are sorted by their evaluations and
+// its best-so-far is the least value up to each (worked by hand below); a row given twice is one
+// point, and one evaluation of a run logged with two values is refused, naming both rows.
+TEST_F(InputFormatsTest, RowsInAnyOrderAreSortedAndAnEvaluationLoggedTwiceIsRefused) {
+    const std::string runs_head = "setting,seed,evaluations,best_so_far,known_minimum\n";
+    const std::string ioh_head =
+        "evaluations,above_minimum,function_id,algorithm_id,run_id,raw_y\n";
+    const struct {
+        std::string what;
+        std::string file;
+        std::string text;
+        std::vector<std::vector<long long>> evaluations;  // per run, by seed
+        std::vector<std::vector<double>> best_so_far;
+    } cases[] = {
+        {"a run's rows backwards and shuffled",
+         "t.csv",
+         runs_head + "a,1,30,1,0\na,1,10,4,0\na,1,20,5,0\n",
+         {{10, 20, 30}},
+         {{4, 4, 1}}},
+        {"two runs' rows interleaved, seed 2 first",
+         "t.csv",
+         runs_head + "a,2,10,6,0\na,1,10,3,0\na,2,20,1,0\na,1,20,2,0\n",
+         {{10, 20}, {10, 20}},
+         {{3, 2}, {6, 1}}},
+        {"a row given twice",
+         "t.csv",
+         runs_head + "a,1,10,3,0\na,1,20,2,0\na,1,10,3,0\n",
+         {{10, 20}},
+         {{3, 2}}},
+        {"iohanalyzer.csv backwards",
+         "ioh.csv",
+         ioh_head + "20,0,1,x,1,2\n10,2,1,x,1,4\n",
+         {{10, 20}},
+         {{4, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write({{c.file, c.text}});
+        ReadTable read;
+        std::string error;
+        ASSERT_TRUE(read_paths({c.file}, {}, 1, {}, read, error)) << error;
+        const SettingRuns& runs = read.table.results.at(0).runs;
+        ASSERT_EQ(runs.runs.size(), c.evaluations.size());
+        for (std::size_t r = 0; r < runs.runs.size(); ++r) {
+            EXPECT_EQ(runs.logs[runs.runs[r].log], c.evaluations[r]);
+            EXPECT_EQ(runs.runs[r].best_so_far, c.best_so_far[r]);
+        }
+    }
+    const struct {
+        std::string file;
+        std::string text;
+        std::string error;  // after the scratch folder's path
+    } refused[] = {
+        {"t.csv", runs_head + "a,1,10,3,0\na,1,20,2,0\na,1,10,4,0\n",
+         "/t.csv: row 3, column evaluations: evaluations 10 logged with 4, where row 1 logs them "
+         "with 3, in run 1 of setting a: a run logs each evaluation once"},
+        {"ioh.csv", ioh_head + "10,1,1,x,1,3\n10,0,1,x,1,2\n",
+         "/ioh.csv: row 2, column evaluations: evaluations 10 logged with 2, where row 1 logs "
+         "them with 3, in run 1 of setting o1-x: a run logs each evaluation once"},
+    };
+    for (const auto& c : refused) {
+        write({{c.file, c.text}});
+        ReadTable read;
+        std::string error;
+        EXPECT_FALSE(read_paths({c.file}, {}, 1, {}, read, error));
+        EXPECT_EQ(error, folder_ + c.error);
+    }
+}
+
 // Labels are text: objectives 1 and 01 are two groups; functions 1 and o1 of algorithm x get
 // two names, and names that would still be one are refused.
 TEST_F(InputFormatsTest, LabelsKeepTheirIdentityAndNamesNeverCollide) {
