@@ -282,12 +282,15 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
     for (const std::vector<std::size_t>& group : groups_of(table)) {
         std::vector<std::vector<RunOutcome>> outcomes;
         std::vector<std::string> names;
+        std::vector<const SettingRuns*> runs;
         for (std::size_t s : group) {
             outcomes.push_back(table.results[s].outcomes);
             names.push_back(table.settings[s].id);
+            runs.push_back(&table.results[s].runs);
         }
         const std::vector<Comparison> comparisons = compare_with_best(
-            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target, names);
+            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target, names,
+            paired_by_seed(runs) ? Pairing::by_seed : Pairing::independent);
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }

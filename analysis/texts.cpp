@@ -68,21 +68,30 @@ std::string group_heading(const std::string& objective, const std::string& progr
     return "objective " + objective + (program.empty() ? "" : ", " + program);
 }
 
+namespace {
+// How the runs were compared, where it is not seed by seed: ", runs unpaired".
+std::string pairing_text(const Comparison& comparison) {
+    return comparison.pairing == Pairing::independent ? ", runs unpaired" : "";
+}
+}  // namespace
+
 std::string comparison_text(const Comparison& comparison) {
     if (std::isnan(comparison.p_value)) {
-        return std::string(verdict_words(comparison.verdict));
+        return std::string(verdict_words(comparison.verdict)) +
+               (comparison.pairing == Pairing::independent ? " (runs unpaired)" : "");
     }
     return std::string(verdict_words(comparison.verdict)) + " (p " +
-           format_short(comparison.p_value) + "); the best wins " + format_percent(comparison.a12) +
-           " " + interval_text(comparison.a12_interval, true) + " of pairs";
+           format_short(comparison.p_value) + pairing_text(comparison) + "); the best wins " +
+           format_percent(comparison.a12) + " " + interval_text(comparison.a12_interval, true) +
+           " of pairs";
 }
 
 std::string verdict_text(const Comparison& comparison) {
     if (std::isnan(comparison.p_value)) {
-        return std::string(verdict_words(comparison.verdict));
+        return std::string(verdict_words(comparison.verdict)) + pairing_text(comparison);
     }
     return std::string(verdict_words(comparison.verdict)) + ", p " +
-           format_short(comparison.p_value);
+           format_short(comparison.p_value) + pairing_text(comparison);
 }
 
 std::string best_wins_text(const Comparison& comparison) {

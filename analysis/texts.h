@@ -33,10 +33,12 @@ std::string interval_text(const Interval& interval, bool percent);
 // "objective OBJECTIVE" where the settings have no program.
 std::string group_heading(const std::string& objective, const std::string& program);
 
-// The verdict with its p-value in four digits, where it has one.
+// The verdict with its p-value in four digits, where it has one, and "runs unpaired" where the
+// runs were compared as independent samples.
 std::string comparison_text(const Comparison& comparison);
 
-// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123".
+// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123"
+// (", runs unpaired" after it where the runs were independent samples).
 std::string verdict_text(const Comparison& comparison);
 
 // The best's A12 against the setting with its interval and its size in words ("58.63% [50.85,

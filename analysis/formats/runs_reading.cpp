@@ -50,31 +50,6 @@ bool same_description(const RunsReading& reading, const SettingDraft& setting,
 
 namespace {
 
-// The settings of each objective and program are paired by seed, so they need the same seeds.
-bool check_seeds(const RunsReading& reading, const RunsTable& table, std::string& error) {
-    for (const std::vector<std::size_t>& group : groups_of(table)) {
-        const SettingDraft& first = reading.settings[group.front()];
-        for (std::size_t s : group) {
-            const SettingDraft& setting = reading.settings[s];
-            for (const auto& [one, other] :
-                 {std::pair{&setting, &first}, std::pair{&first, &setting}}) {
-                for (const RunDraft& run : one->runs) {
-                    if (other->run_of_seed.count(run.seed) == 0) {
-                        error = place_text(reading, run.first, reading.seed_column) + ": setting " +
-                                table.settings[other - reading.settings.data()].id +
-                                " has no run of seed " + run.seed + ", which " +
-                                table.settings[one - reading.settings.data()].id +
-                                " has: the settings of an objective and program are compared "
-                                "seed by seed and need the same seeds";
-                        return false;
-                    }
-                }
-            }
-        }
-    }
-    return true;
-}
-
 long long count_or(const std::string& text, long long otherwise) {
     long long count = otherwise;
     read_whole(text, count);
@@ -392,9 +367,6 @@ bool build_table(RunsReading& reading, const MinimumOf& minimum_of, ReadTable& r
     table.results = in_order(std::move(table.results), order);
     read.first_places = in_order(std::move(read.first_places), order);
     reading.settings = in_order(std::move(reading.settings), order);
-    if (!check_seeds(reading, table, error)) {
-        return false;
-    }
     set_references(table);
     read.same = find_same_runs(table);
     read.files = reading.files;

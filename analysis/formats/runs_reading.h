@@ -135,8 +135,8 @@ std::string instance_seed(const std::string& instance, std::size_t number);
 // The table of the runs read, with the target already in read.table, its settings in canonical
 // order and each one's runs by seed. False with error one line naming the file and line when
 // two settings would get one name, the settings of an objective disagree on their direction,
-// a run logs one evaluation twice with different values, the settings of an objective and
-// program do not share their seeds, or a setting has no known optimum while its target is not
-// absolute.
+// a run logs one evaluation twice with different values, or a setting has no known optimum
+// while its target is not absolute. Settings of one objective and program that do not share
+// their seeds are compared as independent samples.
 bool build_table(RunsReading& reading, const MinimumOf& minimum_of, ReadTable& read,
                  std::string& error);

@@ -298,7 +298,6 @@ TEST_F(AnalyseTest, AMalformedTableIsRefusedByRowAndColumnAndNothingIsWritten) {
         {"setting,evaluations,best_so_far\na,10,1\n", "row 0, column seed"},
         {header + "a,0,p,1,10,-40\na,0,p,1,10,-41\n", "row 2, column evaluations"},
         {header + "a,0,p,1,10,-40\na,0,p,1\n", "row 2, column evaluations: missing"},
-        {header + "a,0,p,1,10,-40\nb,0,p,2,10,-40\n", "row 2, column seed"},
         {header + "a,0,p,1,10,-40\na,1,p,1,20,-41\n", "row 2, column objective"},
         {header + "a,sphere,p,1,10,-40\n", "row 1, column known_minimum"},
         {"evaluations,above_minimum,function_id,algorithm_id,dimension,run_id,raw_y\n"

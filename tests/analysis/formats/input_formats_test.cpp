@@ -305,8 +305,8 @@ TEST_F(InputFormatsTest, EveryFormatAndDirectionGivesTheFiguresWorkedByHand) {
 }
 
 // Runs of the same instance and run number of two algorithms are paired; a third that lacks
-// one is refused, naming where its runs are.
-TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumber) {
+// one is compared with them as an independent sample, and says so.
+TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumberElseIndependent) {
     const auto info = [](const std::string& algorithm, const std::string& runs) {
         return "funcId = 1, DIM = 2, algId = '" + algorithm + "'\n%\nd" + algorithm + ".dat, " +
                runs + "\n";
@@ -318,17 +318,22 @@ TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumber) {
            {"b/db.dat", two_runs},
            {"c/f1.info", info("c", "1:5|5, 3:5|1")},
            {"c/dc.dat", two_runs}});
-    ReadTable read;
-    std::string error;
-    ASSERT_TRUE(read_paths({"a", "b"}, {}, 1, {}, read, error)) << error;
-    ASSERT_EQ(read.table.settings.size(), 2u);
-    EXPECT_EQ(read.table.results[1].runs.runs[1].seed, "2-1");
-    EXPECT_EQ(groups_of(read.table).size(), 1u);
-    EXPECT_FALSE(read_paths({"a", "c"}, {}, 1, {}, read, error));
-    EXPECT_EQ(error, folder_ +
-                         "/c/dc.dat, line 3: setting o1-a has no run of seed 3-1, which o1-c has: "
-                         "the settings of an objective and program are compared seed by seed "
-                         "and need the same seeds");
+    const struct {
+        std::vector<std::string> paths;
+        Pairing pairing;
+    } cases[] = {{{"a", "b"}, Pairing::by_seed}, {{"a", "c"}, Pairing::independent}};
+    for (const auto& c : cases) {
+        ReadTable read;
+        std::string error;
+        ASSERT_TRUE(read_paths(c.paths, {}, 1, {}, read, error)) << error;
+        ASSERT_EQ(read.table.settings.size(), 2u);
+        EXPECT_EQ(read.table.results[0].runs.runs[1].seed, "2-1");
+        EXPECT_EQ(groups_of(read.table).size(), 1u);
+        const Analysis analysis = analyse(read.table, read.same);
+        for (const SummaryRow& row : analysis.conclusions) {
+            EXPECT_EQ(row.comparison.pairing, c.pairing) << row.id;
+        }
+    }
 }
 
 // A table's rows may come in any order: each run's points are sorted by their evaluations and
