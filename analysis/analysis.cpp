@@ -277,6 +277,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         if (same[s] >= 0) {
             conclusion.same_runs_as = table.settings[same[s]].id;
         }
+        conclusion.missing_seeds = table.results[s].missing_seeds;
         conclusion.ecdf_area = ecdf_area(ladders[s].reached, ladders[s].points, group_budgets[s]);
     }
     for (const std::vector<std::size_t>& group : groups_of(table)) {

@@ -38,6 +38,7 @@ struct SettingResults {
     std::vector<RunOutcome> outcomes;
     unsigned long long reports_hash = 0;  // of every report, in seed order
     SettingRuns runs;
+    std::vector<std::string> missing_seeds;  // of the runs a study lacks, left out when asked
 };
 
 // The runs of every setting, and the target and budget they are judged by.

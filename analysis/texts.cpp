@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal_text.h"
+#include "text.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ std::string verdict_text(const Comparison& comparison) {
     }
     return std::string(verdict_words(comparison.verdict)) + ", p " +
            format_short(comparison.p_value) + pairing_text(comparison);
+}
+
+std::string missing_runs_text(const std::vector<std::string>& seeds) {
+    return seeds.empty() ? "" : "; the runs of seeds " + join(seeds, ", ") + " are missing";
 }
 
 std::string best_wins_text(const Comparison& comparison) {
@@ -217,7 +222,18 @@ std::string format_table(double target, const std::vector<SummaryRow>& conclusio
         judging.empty() ? "within " + format_value(target) + " of the known minimum"
                         : "within " + format_value(target) +
                               " of the known optimum, or reaching it itself where none is known";
-    return format_verdicts(verdicts) + "\n" + "Success: best-so-far " + success +
+    std::vector<std::string> missing;
+    for (const SummaryRow& c : conclusions) {
+        if (!c.missing_seeds.empty()) {
+            missing.push_back(terminal_text(c.id) + " seeds " + join(c.missing_seeds, ", "));
+        }
+    }
+    const std::string missing_text =
+        missing.empty() ? ""
+                        : "Missing runs, left out (their groups compared as independent samples, "
+                          "runs unpaired): " +
+                              join(missing, "; ") + ".\n";
+    return format_verdicts(verdicts) + "\n" + missing_text + "Success: best-so-far " + success +
            " (95% Wilson interval); ERT in evaluations (95% interval); "
            "against the best of its objective and program (lowest sum of ranks within seeds) by "
            "a permutation test of the largest difference, p; the best wins: the share of pairs "

@@ -41,6 +41,10 @@ std::string comparison_text(const Comparison& comparison);
 // (", runs unpaired" after it where the runs were independent samples).
 std::string verdict_text(const Comparison& comparison);
 
+// "; the runs of seeds 3, 7 are missing" after the comparison of a setting whose study lacks
+// them; "" for none.
+std::string missing_runs_text(const std::vector<std::string>& seeds);
+
 // The best's A12 against the setting with its interval and its size in words ("58.63% [50.85,
 // 66.21], small"); "" for the best itself.
 std::string best_wins_text(const Comparison& comparison);
@@ -50,7 +54,8 @@ std::string best_wins_text(const Comparison& comparison);
 // are values of the best-so-far)"; "" where all were.
 std::string judging_text(const std::vector<SummaryRow>& conclusions);
 
-// The plain-text verdict and then the table of every setting, each column as wide as its
-// widest entry: summary.txt, and what the commands print.
+// The plain-text verdict, the settings whose missing runs were left out, and then the table of
+// every setting, each column as wide as its widest entry: summary.txt, and what the commands
+// print.
 std::string format_table(double target, const std::vector<SummaryRow>& conclusions,
                          const std::vector<SummaryRow>& verdicts);

@@ -244,7 +244,10 @@ const Table<SummaryRow>& conclusions_table() {
         {"success rate [95% interval]", write_success_text, nullptr},
         {"ERT [95% interval]", write_ert_text, nullptr},
         {"against the best",
-         [](const Row& r, std::string& t) { t += comparison_text(r.comparison); }, nullptr},
+         [](const Row& r, std::string& t) {
+             t += comparison_text(r.comparison) + missing_runs_text(r.missing_seeds);
+         },
+         nullptr},
         {"final median", write_final_median_text, nullptr},
     };
     return table;
