@@ -12,6 +12,9 @@
 #     above one half;
 #   - the coverage of the true A12 by its 95% interval, for continuous, discrete and study-like
 #     values at R = 10, 30 and 100;
+#   - the same false "worse" and power of groups whose runs are not paired by seed (every
+#     other setting missing a tenth of the seeds; independent runs of unequal counts and seeds
+#     of their own), compared as independent samples;
 #   - the ranking across objectives: the share of programs with a false "worse" in
 #     robustness.csv where no setting of N differs (3, 5 and 10 objectives, 4, 12 and 36
 #     settings), and where the first half is best and the rest worse, with the power there;
@@ -51,8 +54,14 @@ by_name='NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }'
 # worse), per role "ROLE N" and "worse-ROLE N", and beside the best of null groups "others N"
 # and "above N" (a12_low above one half).
 groups_batch() {
-  local folder
-  folder=$(analysed groups "$@")
+  groups_counts "$(analysed groups "$@")"
+}
+# The same of groups whose runs are not paired by seed (unpaired MODE DESIGN ...).
+unpaired_batch() {
+  groups_counts "$(analysed unpaired "$@")"
+}
+groups_counts() {
+  local folder=$1
   awk -F, "$by_name"'
     { role = $1; sub(/.*-/, "", role); group = $column["objective"]
       groups[group] = 1; count[role]++
@@ -95,7 +104,7 @@ ranking_batch() {
           print "found", found + 0 }' "$folder/robustness.csv"
   rm -r "$folder"
 }
-export -f analysed groups_batch pairs_batch ranking_batch
+export -f analysed groups_batch unpaired_batch groups_counts pairs_batch ranking_batch
 export by_name
 
 # Every batch of a case in parallel, their counts summed: "NAME TOTAL" lines.
@@ -152,6 +161,28 @@ for settings in 4 12 25; do
       line+=" $role $(rate "$(value "worse-$role" <<<"$counts")" "$(value "$role" <<<"$counts")")"
     done
     echo "$line; false worse $(rate "$(value false <<<"$counts")" "$(value groups <<<"$counts")")"
+  done
+done
+
+# The same cases with runs not paired by seed, compared as independent samples.
+for mode in missing disjoint; do
+  echo "  runs unpaired ($mode): where no setting differs, groups with a false 'worse'"
+  for settings in 4 12 25; do
+    line="    $settings settings:"
+    for runs in 10 30 100; do
+      counts=$(summed unpaired "$groups" "$mode" null "$settings" "$runs" "$batch")
+      line+=" R = $runs $(rate "$(value false <<<"$counts")" "$(value groups <<<"$counts")")"
+    done
+    echo "$line"
+  done
+  echo "  runs unpaired ($mode): a third alike and best, the others far worse: false 'worse'; the others found"
+  for settings in 4 12 25; do
+    for runs in 10 30; do
+      counts=$(summed unpaired "$groups" "$mode" partial "$settings" "$runs" "$batch")
+      echo "    $settings settings, R = $runs: false worse $(rate "$(value false <<<"$counts")" \
+        "$(value groups <<<"$counts")"), found $(rate "$(value worse-large <<<"$counts")" \
+        "$(value large <<<"$counts")")"
+    done
   done
 done
 

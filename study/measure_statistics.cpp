@@ -14,6 +14,11 @@
 //       or gradient (2 worse from the first to the last, evenly). Each setting is named
 //       gK-sNN-ROLE, ROLE its true A12 against the best quality in Vargha and Delaney's words,
 //       or top for the best quality itself.
+//   measure-statistics unpaired missing|disjoint DESIGN SETTINGS RUNS GROUPS FIRST
+//       the same groups with runs not paired by seed: missing, every other setting lacks its
+//       last tenth of the seeds (at least one), as a study that lost runs; disjoint, every
+//       setting's runs independent (no seed shares their variance) with seeds of their own,
+//       RUNS less a tenth for every second setting and two tenths for every third
 //   measure-statistics pairs KIND SHIFT CORRELATION RUNS REPLICATES FIRST
 //       pairs of settings pK-a and pK-b (b SHIFT worse, the seed's share of the variance
 //       CORRELATION), each an objective of its own
@@ -172,18 +177,31 @@ std::vector<double> design_shifts(const std::string& design, int settings) {
     return shifts;
 }
 
-void print_groups(const std::string& design, int settings, int runs, int groups, int first) {
+// How the runs of a group's settings are paired: by seed, or not (unpaired's modes).
+enum class Pairing { by_seed, missing, disjoint };
+
+void print_groups(const std::string& design, int settings, int runs, int groups, int first,
+                  Pairing pairing = Pairing::by_seed) {
     const std::vector<double> shifts = design_shifts(design, settings);
+    const int tenth = std::max(1, runs / 10);
     for (int g = first; g < first + groups; ++g) {
         std::mt19937_64 engine(1000003ull * g + settings * 1000 + runs);
-        const std::vector<std::vector<double>> scores = scores_of(engine, shifts, runs, 0.5);
+        const std::vector<std::vector<double>> scores =
+            scores_of(engine, shifts, runs, pairing == Pairing::disjoint ? 0 : 0.5);
         const std::string objective = "g" + std::to_string(g);
         for (int s = 0; s < settings; ++s) {
             const std::string number = (s < 10 ? "-s0" : "-s") + std::to_string(s);
             const std::string role =
                 shifts[s] == 0 ? "top" : a12_role(true_a12(Kind::study, shifts[s]));
-            for (int seed = 1; seed <= runs; ++seed) {
-                print_run(objective + number + "-" + role, objective, "p", 1, seed,
+            int own_runs = runs;
+            if (pairing == Pairing::missing && s % 2 == 1) {
+                own_runs = runs - tenth;
+            } else if (pairing == Pairing::disjoint) {
+                own_runs = runs - (s % 2) * tenth - (s % 3 == 2) * 2 * tenth;
+            }
+            for (int seed = 1; seed <= own_runs; ++seed) {
+                const int label = pairing == Pairing::disjoint ? s * runs + seed : seed;
+                print_run(objective + number + "-" + role, objective, "p", 1, label,
                           run_of_score(Kind::study, scores[s][seed - 1]));
             }
         }
@@ -261,6 +279,8 @@ int usage() {
     std::fprintf(stderr,
                  "Usage: measure-statistics groups null|partial|gradient SETTINGS RUNS GROUPS "
                  "FIRST\n"
+                 "       measure-statistics unpaired missing|disjoint null|partial|gradient "
+                 "SETTINGS RUNS GROUPS FIRST\n"
                  "       measure-statistics pairs study|continuous|discrete SHIFT CORRELATION "
                  "RUNS REPLICATES FIRST\n"
                  "       measure-statistics truth study|continuous|discrete SHIFT\n"
@@ -311,6 +331,15 @@ int main(int argc, char** argv) {
         read_counts(arguments, 2, counts)) {
         print_header();
         print_groups(arguments[1], counts[0], counts[1], counts[2], counts[3]);
+        return 0;
+    }
+    if (command == "unpaired" && arguments.size() == 7 &&
+        (arguments[1] == "missing" || arguments[1] == "disjoint") &&
+        (arguments[2] == "null" || arguments[2] == "partial" || arguments[2] == "gradient") &&
+        read_counts(arguments, 3, counts)) {
+        print_header();
+        print_groups(arguments[2], counts[0], counts[1], counts[2], counts[3],
+                     arguments[1] == "missing" ? Pairing::missing : Pairing::disjoint);
         return 0;
     }
     if (command == "pairs" && arguments.size() == 7 && read_kind(arguments[1], kind) &&
