@@ -183,7 +183,8 @@ void write_page(const ToolPaths& tools, const AnalyseRequest& request, const Rea
     if (!outputs.judging.empty()) {
         page.insert(page.end(), {"--fact", "Judged=" + outputs.judging});
     }
-    const std::vector<std::string> judged = judgement_arguments(request.target_text);
+    const std::vector<std::string> judged =
+        judgement_arguments(request.target_text, outputs.judging);
     page.insert(page.end(), judged.begin(), judged.end());
     if (!many) {
         const std::vector<std::string> answer = answer_arguments();

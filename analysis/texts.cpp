@@ -144,6 +144,12 @@ std::string judging_text(const std::vector<SummaryRow>& conclusions) {
     return text;
 }
 
+std::string success_phrase(const std::string& target_text, const std::string& judging) {
+    return judging.empty() ? "within " + target_text + " of the known minimum"
+                           : "within " + target_text +
+                                 " of the known optimum, or reaching it itself where none is known";
+}
+
 namespace {
 
 // The rows as lines of columns, each as wide as its widest entry: the first column aligned
@@ -218,10 +224,6 @@ std::string format_table(double target, const std::vector<SummaryRow>& conclusio
                          c.same_runs_as.empty() ? "-" : terminal_text(c.same_runs_as)});
     }
     const std::string judging = judging_text(conclusions);
-    const std::string success =
-        judging.empty() ? "within " + format_value(target) + " of the known minimum"
-                        : "within " + format_value(target) +
-                              " of the known optimum, or reaching it itself where none is known";
     std::vector<std::string> missing;
     for (const SummaryRow& c : conclusions) {
         if (!c.missing_seeds.empty()) {
@@ -233,7 +235,8 @@ std::string format_table(double target, const std::vector<SummaryRow>& conclusio
                         : "Missing runs, left out (their groups compared as independent samples, "
                           "runs unpaired): " +
                               join(missing, "; ") + ".\n";
-    return format_verdicts(verdicts) + "\n" + missing_text + "Success: best-so-far " + success +
+    return format_verdicts(verdicts) + "\n" + missing_text + "Success: best-so-far " +
+           success_phrase(format_value(target), judging) +
            " (95% Wilson interval); ERT in evaluations (95% interval); "
            "against the best of its objective and program (lowest sum of ranks within seeds) by "
            "a permutation test of the largest difference, p; the best wins: the share of pairs "

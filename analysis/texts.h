@@ -54,6 +54,10 @@ std::string best_wins_text(const Comparison& comparison);
 // are values of the best-so-far)"; "" where all were.
 std::string judging_text(const std::vector<SummaryRow>& conclusions);
 
+// What a success is at the target given as text: "within T of the known minimum", or of the
+// known optimum where judging_text is not "" (some setting maximised or without an optimum).
+std::string success_phrase(const std::string& target_text, const std::string& judging);
+
 // The plain-text verdict, the settings whose missing runs were left out, and then the table of
 // every setting, each column as wide as its widest entry: summary.txt, and what the commands
 // print.

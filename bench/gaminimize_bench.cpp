@@ -23,13 +23,18 @@
 
 namespace {
 
-// The cycle writes into plots/data/ below the working directory: a temporary one here.
+// The temporary working directory, "" until the first benchmark that writes enters it.
+std::string temporary_directory;
+
+// The cycle writes into plots/data/ below the working directory: a temporary one here, removed
+// when the benchmarks end.
 void enter_temporary_directory() {
     static const std::string directory = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "gaminimize-bench-XXXXXX").string();
         mkdtemp(pattern.data());
         std::filesystem::create_directories(pattern + "/" + kDataFolder);
+        temporary_directory = pattern;
         return pattern;
     }();
     if (chdir(directory.c_str()) != 0) {
@@ -376,5 +381,9 @@ int main(int argc, char** argv) {
     reporter.print_ratios();
     reporter.print_steps();
     benchmark::Shutdown();
+    if (!temporary_directory.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temporary_directory, ignored);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "result_tables.h"
 #include "text.h"
+#include "texts.h"
 
 namespace fs = std::filesystem;
 
@@ -17,20 +18,30 @@ std::vector<std::string> answer_arguments() {
                                    std::string(kConclusionsFile)};
 }
 
-std::vector<std::string> judgement_arguments(const std::string& target_text) {
+std::vector<std::string> judgement_arguments(const std::string& target_text,
+                                             const std::string& judging) {
     return {"--fact",
-            "Success=best-so-far within " + target_text +
-                " of the known minimum (rates with their 95% Wilson interval)",
+            "Success=best-so-far " + success_phrase(target_text, judging) +
+                " (rates with their 95% Wilson interval)",
             "--fact",
             "ERT=evaluations of all runs, each to its first success or its end, per success (95% "
             "interval: the corners of a 97.5% Wilson interval of the success rate and a 97.5% "
             "bootstrap interval of the mean evaluations of a success)",
             "--fact",
             "Against the best=the runs ranked within each seed; the best has the lowest sum of "
-            "ranks of its objective and program; p: permutation test of the largest difference "
-            "over the group, within seeds; worse where p < 0.05; the best wins: the share of "
-            "pairs of runs in which the best's run is better (A12, 95% bootstrap interval) and the "
-            "size of that effect in Vargha and Delaney's words (negligible, small, medium, large)"};
+            "ranks of its objective and program; p: step-down permutation test of the largest "
+            "difference within seeds, each setting judged after those further from the best are "
+            "set aside, so that groups in which nothing differs show any worse in at most 5% of "
+            "cases; worse where p < 0.05; the best wins: the share of pairs of runs in which the "
+            "best's run is better (A12, 95% interval: Wilson's, of the pairs' effective number) "
+            "and the size of that effect in Vargha and Delaney's words (negligible, small, medium, "
+            "large)",
+            "--fact",
+            "The best wins, next to a best picked from the data=the interval is that of a pair "
+            "named in advance, and the best is the one whose runs came out best, so the others "
+            "lean its way: of 12 settings that do not differ, at 30 runs 10% of the others "
+            "have an interval wholly above 50%; p says whether a difference is shown, the "
+            "interval how large it may be"};
 }
 
 std::vector<std::string> robustness_table_arguments(std::size_t objectives, std::size_t settings) {
@@ -44,7 +55,8 @@ std::vector<std::string> robustness_table_arguments(std::size_t objectives, std:
     return {"--compact-table",
             "Robust on " + which +
                 ": each N, M, G ranked per objective by the area under its ECDF over the ladder "
-                "of targets; against the best mean rank by a Friedman test, Holm-adjusted=" +
+                "of targets; against the best mean rank by the step-down permutation test of the "
+                "largest difference, the objectives as blocks=" +
                 std::string(kRobustFile)};
 }
 

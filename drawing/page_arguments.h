@@ -23,8 +23,9 @@ std::vector<std::string> verdict_arguments();
 std::vector<std::string> answer_arguments();
 
 // gaminimize-page's facts of how the analysis judges the runs at the target (success, ERT and
-// the comparison with the best).
-std::vector<std::string> judgement_arguments(const std::string& target_text);
+// the comparison with the best); judging as judging_text gives it.
+std::vector<std::string> judgement_arguments(const std::string& target_text,
+                                             const std::string& judging);
 
 // gaminimize-page's robustness table (robust.csv) for an analysis of two objectives or more
 // whose table (a row per setting of N, M and G of each program) is small enough to show whole;

@@ -76,7 +76,7 @@ void write_page(const Study& study, const std::vector<std::string>& arguments,
                                     std::to_string(options.first_seed) + " to " +
                                     std::to_string(last_seed(options)),
                             });
-    const std::vector<std::string> judged = judgement_arguments(options.target_text);
+    const std::vector<std::string> judged = judgement_arguments(options.target_text, "");
     page.insert(page.end(), judged.begin(), judged.end());
     if (!many) {
         const std::vector<std::string> answer = answer_arguments();

@@ -365,7 +365,10 @@ TEST_F(AnalyseTest, MaximisedRunsAreShownAsTheyAreAndThePageSaysSo) {
     EXPECT_EQ(summary.at("up").at("direction"), "maximise");
     EXPECT_EQ(summary.at("up").at("targets"), "absolute");
     EXPECT_NE(run.out.find("Judged: objective f maximised"), std::string::npos) << run.out;
-    EXPECT_NE(read_file(out + "/index.html").find("maximised"), std::string::npos);
+    const std::string page = read_file(out + "/index.html");
+    EXPECT_NE(page.find("maximised"), std::string::npos);
+    EXPECT_NE(page.find("within 9 of the known optimum"), std::string::npos);
+    EXPECT_EQ(page.find("known minimum"), std::string::npos);
 }
 
 TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {

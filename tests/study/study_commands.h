@@ -36,7 +36,7 @@ int free_port();
 // The files of a study that do not depend on when or where it ran, by content (the page shows
 // when the study ran).
 std::map<std::string, std::string> result_files(const std::string& folder);
-// Every file below the folder by its path there, with its content.
+// Every file below the folder, by its path there, with its content.
 std::map<std::string, std::string> files_in(const std::string& folder);
 // The temporaries of files being written and the working folders that a command left anywhere
 // in FOLDER: none, once it has ended however it ended.
