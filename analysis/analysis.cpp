@@ -299,13 +299,16 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
     return conclusions;
 }
 
-Analysis analyse(const RunsTable& table, const std::vector<int>& same) {
+Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool programs) {
     Analysis analysis;
     analysis.ladders = ladders_of(table);
     analysis.conclusions = conclude(table, same, analysis.ladders);
     analysis.budgets = budget_rows(table);
     analysis.robustness = robustness_rows(table, analysis.conclusions);
     analysis.verdicts = verdict_rows(table, analysis.conclusions);
+    if (programs) {
+        analysis.programs = compare_programs(table, analysis.conclusions);
+    }
     return analysis;
 }
 

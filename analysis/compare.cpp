@@ -380,6 +380,36 @@ std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& r
     return p;
 }
 
+std::vector<double> range_p_values(const std::vector<std::vector<double>>& ranks,
+                                   const std::vector<double>& distances, unsigned long long seed) {
+    const std::size_t k = ranks.empty() ? 0 : ranks.front().size();
+    OrderedRanks ordered{k, 0, {}};
+    for (const std::vector<double>& block : ranks) {
+        if (std::any_of(block.begin(), block.end(),
+                        [&block](double rank) { return rank != block.front(); })) {
+            ordered.values.insert(ordered.values.end(), block.begin(), block.end());
+            ++ordered.blocks;
+        }
+    }
+    std::vector<double> p(distances.size(), 1);
+    std::vector<Step> steps;  // every treatment in at every step
+    std::vector<std::size_t> asked;
+    for (std::size_t d = 0; d < distances.size(); ++d) {
+        if (distances[d] > 0) {
+            steps.push_back({k, distances[d]});
+            asked.push_back(d);
+        }
+    }
+    if (steps.empty() || ordered.blocks == 0) {
+        return p;
+    }
+    const std::vector<double> shares = shares_reaching(ordered, steps, seed);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        p[asked[s]] = shares[s];
+    }
+    return p;
+}
+
 std::vector<std::vector<double>> pooled_ranks(const std::vector<std::vector<RunOutcome>>& outcomes,
                                               Ranking ranking) {
     std::vector<std::tuple<RankKey, std::size_t, std::size_t>> runs;  // key, setting, run

@@ -47,6 +47,14 @@ constexpr long long kExactPermutations = 100000;
 std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& ranks,
                                        unsigned long long seed);
 
+// Of each distance, the share of within-block permutations of ranks[block][treatment] whose
+// range of rank sums over every treatment reaches it (all permutations when few, else
+// kPermutations drawn from seed and the observed one): with the difference of two treatments'
+// rank sums, the p of that pair in a single-step test of every pair at once, whose family-wise
+// error is that of the largest difference (a permutation form of Nemenyi's test).
+std::vector<double> range_p_values(const std::vector<std::vector<double>>& ranks,
+                                   const std::vector<double>& distances, unsigned long long seed);
+
 // The smallest p step_down_p_values can give treatments in blocks, free of ties: the share of
 // arrangements in which one treatment is first and another last in every block,
 // (k (k - 1))^(1 - blocks), where all are counted, and at least 1 / (kPermutations + 1) where

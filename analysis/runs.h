@@ -21,6 +21,8 @@ struct SettingFacts {
     // Where there is no known optimum, the best best-so-far that any run of the objective
     // reached: what the pictures draw distances above (drawn_reference).
     double reference = 0;
+    std::string algorithm = {};  // the field's formats' algorithm, which names the setting with
+                                 // its objective; "" elsewhere
 };
 
 // What the pictures of a setting draw distances above: its known optimum, or its reference.

@@ -105,6 +105,18 @@ std::vector<std::string> picture_arguments(const std::vector<PictureJob>& jobs, 
     return arguments;
 }
 
+std::vector<std::string> program_arguments() {
+    return {"--compact-table",
+            "The programs of each objective, each at its best setting, against the best "
+            "program=" +
+                std::string(kProgramsFile),
+            "--compact-table",
+            "Every pair of programs across the objectives they all ran (p: the share of "
+            "rearrangements of their ranks within each objective whose largest difference of "
+            "rank sums reaches theirs)=" +
+                std::string(kProgramPairsFile)};
+}
+
 std::vector<std::string> link_arguments(const std::vector<std::string>& own_files, bool pictures,
                                         const std::vector<std::string>& own_pictures) {
     std::vector<std::string> arguments;

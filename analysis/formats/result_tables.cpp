@@ -216,6 +216,53 @@ const Table<RobustnessRow>& robust_table() {
     return table;
 }
 
+const Table<ProgramRow>& programs_table() {
+    using Row = ProgramRow;
+    static const Table<Row> table = {
+        {"objective", [](const Row& r, std::string& t) { t += r.objective; }, nullptr},
+        {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
+        {"setting", [](const Row& r, std::string& t) { t += r.setting; }, nullptr},
+        {"rank", [](const Row& r, std::string& t) { t += format_value(r.rank); }, nullptr},
+        {"comparison",
+         [](const Row& r, std::string& t) { t += verdict_words(r.comparison.verdict); }, nullptr},
+        {"comparison_p",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.p_value); }, nullptr},
+        {"a12", [](const Row& r, std::string& t) { t += format_value(r.comparison.a12); }, nullptr},
+        {"a12_low",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.low); },
+         nullptr},
+        {"a12_high",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.high); },
+         nullptr},
+        {"against the best",
+         [](const Row& r, std::string& t) { t += comparison_text(r.comparison); }, nullptr},
+    };
+    return table;
+}
+
+const Table<ProgramPair>& program_pairs_table() {
+    using Row = ProgramPair;
+    static const Table<Row> table = {
+        {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
+        {"other", [](const Row& r, std::string& t) { t += r.other; }, nullptr},
+        {"mean_rank", [](const Row& r, std::string& t) { t += format_value(r.mean_rank); },
+         nullptr},
+        {"other_mean_rank",
+         [](const Row& r, std::string& t) { t += format_value(r.other_mean_rank); }, nullptr},
+        {"p", [](const Row& r, std::string& t) { t += format_value(r.p); }, nullptr},
+        {"verdict",
+         [](const Row& r, std::string& t) {
+             t += r.p < kSignificance ? "distinguishable" : "not distinguishable";
+         },
+         nullptr},
+        {"objectives", [](const Row& r, std::string& t) { append_whole(t, r.objectives); },
+         nullptr},
+        {"friedman_p", [](const Row& r, std::string& t) { t += format_value(r.friedman_p); },
+         nullptr},
+    };
+    return table;
+}
+
 namespace {
 
 // The cells that the answer for every setting and the verdict share, as a reader reads them.
@@ -275,7 +322,7 @@ bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, st
 }
 
 std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
-                                        const Analysis& analysis) {
+                                        const Analysis& analysis, bool with_programs) {
     const std::vector<SummaryRow>& conclusions = analysis.conclusions;
     const bool judged = std::any_of(
         table.settings.begin(), table.settings.end(),
@@ -283,7 +330,7 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
     const auto text = [judged](const auto& columns, const auto& rows) {
         return judged ? csv_text(with_judging(columns), rows) : csv_text(columns, rows);
     };
-    return {
+    std::vector<AnalysisFile> files = {
         {folder_path(folder, kSummaryFile), text(summary_table(), conclusions)},
         {folder_path(folder, kConclusionsFile), text(conclusions_table(), conclusions)},
         {folder_path(folder, kVerdictsFile), text(verdicts_table(), analysis.verdicts)},
@@ -291,7 +338,14 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
          text(targets_table(), target_rows(table, analysis.ladders))},
         {folder_path(folder, kBudgetsFile), text(budgets_table(), analysis.budgets)},
         {folder_path(folder, kRobustnessFile), csv_text(robustness_table(), analysis.robustness)},
-        {folder_path(folder, kRobustFile), csv_text(robust_table(), analysis.robustness)},
-        {folder_path(folder, kSummaryTextFile),
-         format_table(table.target, conclusions, analysis.verdicts)}};
+        {folder_path(folder, kRobustFile), csv_text(robust_table(), analysis.robustness)}};
+    if (with_programs) {
+        files.push_back({folder_path(folder, kProgramsFile),
+                         csv_text(programs_table(), analysis.programs.rows)});
+        files.push_back({folder_path(folder, kProgramPairsFile),
+                         csv_text(program_pairs_table(), analysis.programs.pairs)});
+    }
+    files.push_back({folder_path(folder, kSummaryTextFile),
+                     format_table(table.target, conclusions, analysis.verdicts)});
+    return files;
 }

@@ -345,6 +345,9 @@ bool build_table(RunsReading& reading, const MinimumOf& minimum_of, ReadTable& r
         SettingFacts facts;
         facts.id = ids[s];
         facts.objective = labels[s];
+        if (setting.id.empty()) {
+            facts.algorithm = description.algorithm;
+        }
         facts.judging.maximise = description.maximise;
         known_optimum(reading, setting, minimum_of, facts);
         SettingResults results;

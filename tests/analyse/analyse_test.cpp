@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "csv.h"
@@ -287,6 +288,57 @@ TEST_F(AnalyseTest, TheSameRunsInAnyOrderOfRowsRunsAndSettingsGiveTheSameFiles) 
     }
 }
 
+// --compare programs: each objective's programs at their best settings and every pair across
+// the objectives in programs.csv and program-pairs.csv, shown on the page and drawn as a
+// critical-difference diagram. On objectives f and g, p's setting p-fast reaches the target at
+// 10 evaluations at each of three seeds and p-slow at 20, q's only setting at 20: p (at p-fast)
+// ranks first on both, q is not distinguishable at 2 of the 8 arrangements of three seeds, and
+// the best wins every pair: A12 1, its interval from 1 / (1 + t^2 / 9) (Wilson at rate 1 of 3R
+// trials, t = qt(0.975, 2), by R); across the two objectives the rank sums 2 and 4 are
+// reached by 2 of the 4 arrangements, p 0.5.
+TEST_F(AnalyseTest, ProgramsComparedAsProgramsOnTheirObjectivesAndAcross) {
+    std::string text = "setting,objective,program,seed,evaluations,best_so_far,known_minimum\n";
+    for (const char* objective : {"f", "g"}) {
+        for (const auto& [setting, program, at_10] :
+             {std::tuple{"p-fast", "p", "0"}, {"p-slow", "p", "1"}, {"q-only", "q", "1"}}) {
+            for (const char* seed : {"1", "2", "3"}) {
+                const std::string id = std::string(objective) + "-" + setting;
+                text += csv_line({id, objective, program, seed, "10", at_10, "0"});
+                text += csv_line({id, objective, program, seed, "20", "0", "0"});
+            }
+        }
+    }
+    write_file(folder_ + "/t.csv", text);
+    const std::string out = folder_ + "/out";
+    const CommandRun run =
+        run_command(ANALYSE_PATH, {folder_ + "/t.csv", "--out", out, "--compare=programs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(out + "/programs.csv"),
+              "objective,program,setting,rank,comparison,comparison_p,a12,a12_low,a12_high,"
+              "against the best\n"
+              "f,p,f-p-fast,1,best,NA,NA,NA,NA,best\n"
+              "f,q,f-q-only,2,not distinguishable,0.25,1,0.327120223671948,1,"
+              "\"not distinguishable (p 0.25); the best wins 100% [32.71, 100] of pairs\"\n"
+              "g,p,g-p-fast,1,best,NA,NA,NA,NA,best\n"
+              "g,q,g-q-only,2,not distinguishable,0.25,1,0.327120223671948,1,"
+              "\"not distinguishable (p 0.25); the best wins 100% [32.71, 100] of pairs\"\n");
+    const std::vector<std::string> pairs = split_lines(read_file(out + "/program-pairs.csv"));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].rfind("p,q,1,2,0.5,not distinguishable,2,", 0), 0u) << pairs[1];
+    EXPECT_NE(read_file(out + "/pictures.csv").find("critical-difference.gp,programs=2"),
+              std::string::npos);
+    EXPECT_TRUE(path_exists(out + "/pictures/critical-difference.svg"));
+    const std::string page = read_file(out + "/index.html");
+    for (const char* shown : {"program-pairs.csv", "pictures/critical-difference.svg"}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    }
+    // Without the option, neither file.
+    const CommandRun plain = run_command(
+        ANALYSE_PATH, {folder_ + "/t.csv", "--out", folder_ + "/plain", "--no-pictures"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_FALSE(path_exists(folder_ + "/plain/programs.csv"));
+}
+
 TEST_F(AnalyseTest, AMalformedTableIsRefusedByRowAndColumnAndNothingIsWritten) {
     const std::string header = "setting,objective,program,seed,evaluations,best_so_far\n";
     const struct {
@@ -398,6 +450,7 @@ TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
         {{table, "--out", "x", "--budgets", "0"},
          "--budgets: '0' is not a whole number from 1 to 2147483647"},
         {{table, "--out", "x", "--no-pictures=1"}, "--no-pictures takes no value"},
+        {{table, "--out", "x", "--compare", "algorithms"}, "--compare"},
         {{readable, "--out", "x", "--show", "b"}, "--show: 'b' names no setting"},
         {{readable, "--out", "x", "--show", "a,a"}, "--show: 'a' is given twice"},
     };
