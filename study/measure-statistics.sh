@@ -18,6 +18,9 @@
 #   - the ranking across objectives: the share of programs with a false "worse" in
 #     robustness.csv where no setting of N differs (3, 5 and 10 objectives, 4, 12 and 36
 #     settings), and where the first half is best and the rest worse, with the power there;
+#   - programs compared as programs (--compare programs): the share of tables with two alike
+#     programs called distinguishable, where all are alike (3 and 6 programs, 3, 5 and 10
+#     objectives) and where the first half is better, with the pairs found there;
 #   - the coverage of the true ERT by its 95% interval at success probabilities from 0.02 to 1;
 # each rate with its 95% Wilson interval. Then the README's example study (its 13% and 78%
 # settings must stay "worse") and the time the command takes for 100,000 runs of 40
@@ -104,7 +107,26 @@ ranking_batch() {
           print "found", found + 0 }' "$folder/robustness.csv"
   rm -r "$folder"
 }
-export -f analysed groups_batch unpaired_batch groups_counts pairs_batch ranking_batch
+# Programs compared as programs, one table a replicate: per batch "replicates N", "false N"
+# (replicates with two top programs, or where all are alike any two, called distinguishable),
+# "across N" and "found N" (pairs of a top and a worse program, and those called distinguishable).
+programs_batch() {
+  local design=$1 programs=$2 objectives=$3 runs=$4 first=$5 r name
+  for ((r = first; r < first + batch; r++)); do
+    name=$work/programs-$design-$programs-$objectives-$runs-$r
+    "$tables" programs "$design" "$programs" "$objectives" "$runs" "$r" >"$name.csv"
+    # shellcheck disable=SC2086
+    "$analyse" "$name.csv" --out "$name" --compare programs $options >/dev/null
+    awk -F, -v r="$r" "$by_name"'
+      { a = $column["program"] ~ /-top$/; b = $column["other"] ~ /-top$/
+        called = $column["verdict"] == "distinguishable"
+        if (a == b) { if (called) wrong = 1 } else { across++; found += called } }
+      END { print "replicates", 1; print "false", wrong + 0
+            print "across", across + 0; print "found", found + 0 }' "$name/program-pairs.csv"
+    rm -r "$name" "$name.csv"
+  done
+}
+export -f analysed groups_batch unpaired_batch groups_counts pairs_batch ranking_batch programs_batch
 export by_name
 
 # Every batch of a case in parallel, their counts summed: "NAME TOTAL" lines.
@@ -209,6 +231,21 @@ for design in null half; do
       line+=" $(rate "$(value false <<<"$counts")" "$(value programs <<<"$counts")")"
       if [ "$design" = half ]; then
         line+=", found $(rate "$(value found <<<"$counts")" "$(value worse <<<"$counts")")"
+      fi
+      echo "$line"
+    done
+  done
+done
+
+echo "programs compared as programs, every pair across objectives ($groups tables per case)"
+for design in null half; do
+  for programs in 3 6; do
+    for objectives in 3 5 10; do
+      counts=$(summed programs "$groups" "$design" "$programs" "$objectives" 10)
+      line="  $design, $programs programs, $objectives objectives: false distinguishable"
+      line+=" $(rate "$(value false <<<"$counts")" "$(value replicates <<<"$counts")")"
+      if [ "$design" = half ]; then
+        line+=", found $(rate "$(value found <<<"$counts")" "$(value across <<<"$counts")")"
       fi
       echo "$line"
     done

@@ -30,6 +30,11 @@
 //       OBJECTIVES objectives (oO), named pK-oO-nN-ROLE: runs of 10 generations whose
 //       best-so-far falls as 10^(1 - g q), q = exp(-x / 2) / 2.5; DESIGN null (all alike) or half
 //       (the first half best, top, the others 1 worse, worse, on every objective)
+//   measure-statistics programs DESIGN PROGRAMS OBJECTIVES RUNS REPLICATE
+//       one table of PROGRAMS programs (qK-ROLE) on OBJECTIVES objectives (oO), each with two
+//       settings of N on each, the runs of a seed sharing half their variance across programs
+//       and settings, drawn from REPLICATE: DESIGN null (all alike) or half (the first half of
+//       the programs best, top, the others 1 worse, worse, on every objective)
 //   measure-statistics ert RATE RUNS REPLICATES
 //       replicates of independent runs of success probability RATE, first success uniform over
 //       20 generations, each an objective of its own (rK)
@@ -252,6 +257,31 @@ void print_ranking(const std::string& design, int objectives, int configurations
     }
 }
 
+void print_programs(const std::string& design, int programs, int objectives, int runs,
+                    int replicate) {
+    for (int o = 0; o < objectives; ++o) {
+        std::mt19937_64 engine(1000003ull * replicate + 7919ull * o + programs * 100 + runs);
+        std::vector<double> shifts;
+        for (int p = 0; p < programs; ++p) {
+            const bool worse = design == "half" && p >= (programs + 1) / 2;
+            shifts.insert(shifts.end(), 2, worse ? 1 : 0);
+        }
+        const std::vector<std::vector<double>> scores = scores_of(engine, shifts, runs, 0.5);
+        const std::string objective = "o" + std::to_string(o);
+        for (int p = 0; p < programs; ++p) {
+            const std::string program =
+                "q" + std::to_string(p) + (shifts[2 * p] == 0 ? "-top" : "-worse");
+            for (int n = 1; n <= 2; ++n) {
+                for (int seed = 1; seed <= runs; ++seed) {
+                    print_run(objective + "-" + program + "-n" + std::to_string(n), objective,
+                              program, n, seed,
+                              run_of_score(Kind::study, scores[2 * p + n - 1][seed - 1]));
+                }
+            }
+        }
+    }
+}
+
 // A run that reaches the minimum with probability rate, in a generation uniform in 1..20.
 std::vector<double> run_of_rate(std::mt19937_64& engine, double rate) {
     std::uniform_real_distribution<double> uniform;
@@ -286,6 +316,8 @@ int usage() {
                  "       measure-statistics truth study|continuous|discrete SHIFT\n"
                  "       measure-statistics ranking null|half OBJECTIVES CONFIGURATIONS RUNS "
                  "PROGRAMS FIRST\n"
+                 "       measure-statistics programs null|half PROGRAMS OBJECTIVES RUNS "
+                 "REPLICATE\n"
                  "       measure-statistics ert RATE RUNS REPLICATES\n");
     return 2;
 }
@@ -358,6 +390,12 @@ int main(int argc, char** argv) {
         (arguments[1] == "null" || arguments[1] == "half") && read_counts(arguments, 2, counts)) {
         print_header();
         print_ranking(arguments[1], counts[0], counts[1], counts[2], counts[3], counts[4]);
+        return 0;
+    }
+    if (command == "programs" && arguments.size() == 6 &&
+        (arguments[1] == "null" || arguments[1] == "half") && read_counts(arguments, 2, counts)) {
+        print_header();
+        print_programs(arguments[1], counts[0], counts[1], counts[2], counts[3]);
         return 0;
     }
     double rate = 0;
