@@ -128,6 +128,10 @@ TEST_F(AnalyseTest, ATableOfAnotherAlgorithmWithLabelsOfItsOwnIsAnalysedAndDrawn
         EXPECT_EQ(fields.at("successes"), row[3]);
         EXPECT_EQ(fields.at("ert"), row[4]);
         EXPECT_EQ(fields.at("comparison"), row[5]) << row[0];
+        // The table gives no N, M and G: they are empty, not 0.
+        for (const char* column : {"population", "children", "generations"}) {
+            EXPECT_EQ(fields.at(column), "") << row[0] << " " << column;
+        }
     }
     // The ladder at the table's own points: cma-b reaches 0.001 in every run, 1e-4 in one.
     Csv targets;
