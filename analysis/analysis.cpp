@@ -231,6 +231,10 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
             row.population = configurations[c][0];
             row.children = configurations[c][1];
             row.generations = configurations[c][2];
+            const Setting& first = table.grid[setting_of.at({objectives[0], configurations[c]})];
+            row.given_population = first.given_population;
+            row.given_children = first.given_children;
+            row.given_generations = first.given_generations;
             std::vector<std::string> ranks;
             std::vector<std::string> ids;
             for (std::size_t o = 0; o < objectives.size(); ++o) {

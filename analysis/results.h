@@ -53,6 +53,10 @@ struct RobustnessRow {
     long long population = 0;
     long long children = 0;
     long long generations = 0;
+    // Which of them the data give (Setting's), the others shown empty.
+    bool given_population = true;
+    bool given_children = true;
+    bool given_generations = true;
     std::string objectives;  // blank-separated, as ranks and settings list them
     std::string ranks;       // within each objective, by ecdf_area
     std::string settings;

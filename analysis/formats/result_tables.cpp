@@ -22,6 +22,13 @@ bool read_value(const std::string& text, double& value) {
     return read_decimal(text, value);
 }
 
+// N (k 0), M (1) or G (2) of a configuration, "" where the data give none.
+std::string count_text(const RobustnessRow& row, int k) {
+    const bool given[] = {row.given_population, row.given_children, row.given_generations};
+    const long long count[] = {row.population, row.children, row.generations};
+    return given[k] ? std::to_string(count[k]) : "";
+}
+
 }  // namespace
 
 const Table<SummaryRow>& summary_table() {
@@ -160,11 +167,9 @@ const Table<RobustnessRow>& robustness_table() {
     using Row = RobustnessRow;
     static const Table<Row> table = {
         {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
-        {"population", [](const Row& r, std::string& t) { append_whole(t, r.population); },
-         nullptr},
-        {"children", [](const Row& r, std::string& t) { append_whole(t, r.children); }, nullptr},
-        {"generations", [](const Row& r, std::string& t) { append_whole(t, r.generations); },
-         nullptr},
+        {"population", [](const Row& r, std::string& t) { t += count_text(r, 0); }, nullptr},
+        {"children", [](const Row& r, std::string& t) { t += count_text(r, 1); }, nullptr},
+        {"generations", [](const Row& r, std::string& t) { t += count_text(r, 2); }, nullptr},
         {"objectives", [](const Row& r, std::string& t) { t += r.objectives; }, nullptr},
         {"ranks", [](const Row& r, std::string& t) { t += r.ranks; }, nullptr},
         {"mean_rank", [](const Row& r, std::string& t) { t += format_value(r.mean_rank); },
@@ -188,8 +193,10 @@ const Table<RobustnessRow>& robust_table() {
         {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
         {"N, M, G",
          [](const Row& r, std::string& t) {
-             t += std::to_string(r.population) + ", " + std::to_string(r.children) + ", " +
-                  std::to_string(r.generations);
+             for (int k = 0; k < 3; ++k) {
+                 const std::string count = count_text(r, k);
+                 t += (k > 0 ? ", " : "") + (count.empty() ? "-" : count);
+             }
          },
          nullptr},
         {"rank per objective",
