@@ -203,6 +203,27 @@ TEST(A12Interval, WilsonOfTheTrialsTheSeedsPlacementsGive) {
     EXPECT_EQ(one.high, 1);
 }
 
+// A group whose arrangements are drawn (24^8 of them): the farthest setting, d, is judged by
+// the first step alone, so its p is the share of the 1999 drawn arrangements of the eight
+// seeds' ranks (each a Fisher-Yates shuffle of the seeded draws) whose range of rank sums
+// reaches its distance from a, 29 - 13, and the observed one. Worked out by an independent
+// implementation in Python of the draws (mt19937-64 from its published constants, Lemire's
+// mapping), the runs' FNV-1a seed and the count: 27 of 1999 reach it, p 28 / 2000.
+TEST(CompareWithBest, DrawnArrangementsGiveThePOfTheSeededDraws) {
+    const std::vector<std::vector<RunOutcome>> outcomes = {
+        runs_of({100, 220, 130, 400, 150, 260, 170, 180}, {}),
+        runs_of({210, 120, 230, 140, 250, 160, 270, 280}, {}),
+        runs_of({310, 320, 330, 340, 350, 360, 370, 380}, {}),
+        runs_of({410, 420, 430, 440, 450, 460, 470, 125}, {})};
+    const std::vector<Comparison> comparisons =
+        compare_with_best(outcomes, Ranking::time_to_target, {"a", "b", "c", "d"});
+    EXPECT_EQ(comparisons[0].verdict, Verdict::best);
+    EXPECT_EQ(comparisons[0].rank_sum, 13);
+    EXPECT_EQ(comparisons[3].rank_sum, 29);
+    EXPECT_DOUBLE_EQ(comparisons[3].p_value, 28.0 / 2000);
+    EXPECT_EQ(comparisons[3].verdict, Verdict::worse);
+}
+
 // Unpaired: the best's runs 100, 300, 500 against 200, 400, 600, 800, 250. A12 = 10 / 15; the
 // variance of the placements of each side over its count, V = 0.1066..., gives 4.1667 trials of
 // Wilson with t = qt(0.975, 2). End points from R, its placements counted pair by pair.

@@ -405,6 +405,22 @@ TEST_F(InputFormatsTest, RowsInAnyOrderAreSortedAndAnEvaluationLoggedTwiceIsRefu
     }
 }
 
+// Identical runs are found by their content: b repeats a point for point and names it; c ends
+// at a's final values by other paths, and d has a's points with another end, so neither does.
+TEST_F(InputFormatsTest, IdenticalRunsAreFoundByTheirContentNotTheirFinalValues) {
+    write({{"t.csv",
+            "setting,seed,evaluations,best_so_far,known_minimum\n"
+            "a,1,10,5,0\na,1,20,1,0\na,2,10,3,0\na,2,20,2,0\n"
+            "b,1,10,5,0\nb,1,20,1,0\nb,2,10,3,0\nb,2,20,2,0\n"
+            "c,1,10,4,0\nc,1,20,1,0\nc,2,10,3,0\nc,2,20,2,0\n"
+            "d,1,10,5,0\nd,1,20,1,0\nd,2,10,3,0\nd,2,30,2,0\n"}});
+    ReadTable read;
+    std::string error;
+    ASSERT_TRUE(read_paths({"t.csv"}, {}, 1, {}, read, error)) << error;
+    ASSERT_EQ(read.table.settings.size(), 4u);
+    EXPECT_EQ(read.same, (std::vector<int>{-1, 0, -1, -1}));
+}
+
 // Labels are text: objectives 1 and 01 are two groups; functions 1 and o1 of algorithm x get
 // two names, and names that would still be one are refused.
 TEST_F(InputFormatsTest, LabelsKeepTheirIdentityAndNamesNeverCollide) {
