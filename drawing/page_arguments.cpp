@@ -35,7 +35,9 @@ std::vector<std::string> judgement_arguments(const std::string& target_text,
             "cases; worse where p < 0.05; the best wins: the share of pairs of runs in which the "
             "best's run is better (A12, 95% interval: Wilson's, of the pairs' effective number) "
             "and the size of that effect in Vargha and Delaney's words (negligible, small, medium, "
-            "large)",
+            "large); runs unpaired: where the settings of a group do not share their seeds, every "
+            "run is ranked among all of the group's, the best has the lowest mean rank, and the "
+            "runs are rearranged across the settings in place of within seeds",
             "--fact",
             "The best wins, next to a best picked from the data=the interval is that of a pair "
             "named in advance, and the best is the one whose runs came out best, so the others "
