@@ -79,9 +79,15 @@ groups_counts() {
 # Pairs a, b: per batch "pairs N" and "covered N" (the interval, turned to a against b where b
 # came out best, holds the truth) and "width W" (their sum).
 pairs_batch() {
-  local folder truth
-  folder=$(analysed pairs "$@")
-  truth=$("$tables" truth "$1" "$2")
+  pairs_counts "$(analysed pairs "$@")" "$1" "$2"
+}
+# The same of pairs whose runs are independent and unequal in number (unpaired-pairs KIND ...).
+unpaired_pairs_batch() {
+  pairs_counts "$(analysed unpaired-pairs "$@")" "$1" "$2"
+}
+pairs_counts() {
+  local folder=$1 truth
+  truth=$("$tables" truth "$2" "$3")
   awk -F, -v truth="$truth" "$by_name"'
     $column["comparison"] != "best" {
       low = $column["a12_low"]; high = $column["a12_high"]
@@ -126,7 +132,8 @@ programs_batch() {
     rm -r "$name" "$name.csv"
   done
 }
-export -f analysed groups_batch unpaired_batch groups_counts pairs_batch ranking_batch programs_batch
+export -f analysed groups_batch unpaired_batch groups_counts pairs_batch unpaired_pairs_batch \
+  pairs_counts ranking_batch programs_batch
 export by_name
 
 # Every batch of a case in parallel, their counts summed: "NAME TOTAL" lines.
@@ -215,6 +222,19 @@ for kind in continuous discrete study; do
     line="  $kind, A12 $("$tables" truth "$kind" "$shift"), seed share $correlation:"
     for runs in 10 30 100; do
       counts=$(summed pairs "$groups" "$kind" "$shift" "$correlation" "$runs" "$batch")
+      line+=" R = $runs $(rate "$(value covered <<<"$counts")" "$(value pairs <<<"$counts")")"
+      line+=" ($(awk -v w="$(value width <<<"$counts")" -v n="$groups" 'BEGIN { printf "%.3f", w / n }'))"
+    done
+    echo "$line"
+  done
+done
+
+echo "A12 interval coverage of runs not paired by seed (b's a fifth fewer; mean width)"
+for kind in continuous discrete study; do
+  for shift in 0 0.8 1.5; do
+    line="  $kind, A12 $("$tables" truth "$kind" "$shift"):"
+    for runs in 10 30 100; do
+      counts=$(summed unpaired_pairs "$groups" "$kind" "$shift" "$runs" "$batch")
       line+=" R = $runs $(rate "$(value covered <<<"$counts")" "$(value pairs <<<"$counts")")"
       line+=" ($(awk -v w="$(value width <<<"$counts")" -v n="$groups" 'BEGIN { printf "%.3f", w / n }'))"
     done

@@ -22,6 +22,8 @@
 //   measure-statistics pairs KIND SHIFT CORRELATION RUNS REPLICATES FIRST
 //       pairs of settings pK-a and pK-b (b SHIFT worse, the seed's share of the variance
 //       CORRELATION), each an objective of its own
+//   measure-statistics unpaired-pairs KIND SHIFT RUNS REPLICATES FIRST
+//       the same pairs with independent runs, b's a fifth fewer and of seeds of their own
 //   measure-statistics truth KIND SHIFT
 //       the true A12 of a against b: the share of independent pairs of their runs a wins, ties
 //       counting half
@@ -213,7 +215,9 @@ void print_groups(const std::string& design, int settings, int runs, int groups,
     }
 }
 
-void print_pairs(Kind kind, double shift, double correlation, int runs, int replicates, int first) {
+// unpaired: b's runs independent of a's, a fifth fewer and of seeds of their own.
+void print_pairs(Kind kind, double shift, double correlation, int runs, int replicates, int first,
+                 bool unpaired = false) {
     for (int r = first; r < first + replicates; ++r) {
         std::mt19937_64 engine(1000003ull * r + static_cast<unsigned long long>(shift * 1000) +
                                static_cast<unsigned long long>(correlation * 100) * 7 + runs);
@@ -221,8 +225,10 @@ void print_pairs(Kind kind, double shift, double correlation, int runs, int repl
             scores_of(engine, {0, shift}, runs, correlation);
         const std::string objective = "p" + std::to_string(r);
         for (int s = 0; s < 2; ++s) {
-            for (int seed = 1; seed <= runs; ++seed) {
-                print_run(objective + (s == 0 ? "-a" : "-b"), objective, "p", 1, seed,
+            const int own_runs = unpaired && s == 1 ? runs - runs / 5 : runs;
+            for (int seed = 1; seed <= own_runs; ++seed) {
+                print_run(objective + (s == 0 ? "-a" : "-b"), objective, "p", 1,
+                          unpaired && s == 1 ? runs + seed : seed,
                           run_of_score(kind, scores[s][seed - 1]));
             }
         }
@@ -313,6 +319,8 @@ int usage() {
                  "SETTINGS RUNS GROUPS FIRST\n"
                  "       measure-statistics pairs study|continuous|discrete SHIFT CORRELATION "
                  "RUNS REPLICATES FIRST\n"
+                 "       measure-statistics unpaired-pairs study|continuous|discrete SHIFT RUNS "
+                 "REPLICATES FIRST\n"
                  "       measure-statistics truth study|continuous|discrete SHIFT\n"
                  "       measure-statistics ranking null|half OBJECTIVES CONFIGURATIONS RUNS "
                  "PROGRAMS FIRST\n"
@@ -379,6 +387,12 @@ int main(int argc, char** argv) {
         read_counts(arguments, 4, counts)) {
         print_header();
         print_pairs(kind, shift, correlation, counts[0], counts[1], counts[2]);
+        return 0;
+    }
+    if (command == "unpaired-pairs" && arguments.size() == 6 && read_kind(arguments[1], kind) &&
+        read_decimal(arguments[2], shift) && read_counts(arguments, 3, counts)) {
+        print_header();
+        print_pairs(kind, shift, 0, counts[0], counts[1], counts[2], true);
         return 0;
     }
     if (command == "truth" && arguments.size() == 3 && read_kind(arguments[1], kind) &&
