@@ -198,10 +198,19 @@ void write_page(const ToolPaths& tools, const AnalyseRequest& request, const Rea
     const std::vector<std::string> robust =
         robustness_table_arguments(objectives.size(), read.table.settings.size());
     page.insert(page.end(), robust.begin(), robust.end());
+    if (request.compare_programs) {
+        const std::vector<std::string> programs = program_arguments();
+        page.insert(page.end(), programs.begin(), programs.end());
+    }
     std::vector<std::string> own_pictures;
     const std::vector<std::string> shown = picture_arguments(jobs, many, own_pictures);
     page.insert(page.end(), shown.begin(), shown.end());
-    const std::vector<std::string> links = link_arguments({}, !request.no_pictures, own_pictures);
+    std::vector<std::string> own_files;
+    if (request.compare_programs) {
+        own_files = {std::string(kProgramsFile), std::string(kProgramPairsFile)};
+    }
+    const std::vector<std::string> links =
+        link_arguments(own_files, !request.no_pictures, own_pictures);
     page.insert(page.end(), links.begin(), links.end());
     SpawnOptions options;
     options.own_group = true;  // a Ctrl-C at the terminal reaches this command alone
@@ -243,9 +252,10 @@ int main(int argc, char** argv) {
             usage_error(error + " (see --help)");
         }
     }
-    const AnalysisOutputs outputs = analysis_outputs(
-        read.table, read.same, request.out,
-        request.no_pictures ? std::nullopt : std::optional<std::string>("."), request.shown);
+    const AnalysisOutputs outputs =
+        analysis_outputs(read.table, read.same, request.out,
+                         request.no_pictures ? std::nullopt : std::optional<std::string>("."),
+                         request.shown, request.compare_programs);
     std::vector<std::string> written;
     for (const AnalysisFile& file : outputs.files) {
         written.push_back(file.path);

@@ -56,6 +56,17 @@ const std::vector<OptionDefinition>& analyse_options() {
             "the evaluations E at which budgets.csv compares the best-so-far reached\n"
             "(default: the last evaluations of the settings' runs, at most ten of them)"),
         show_option(),
+        {"compare",
+         "WHAT",
+         OptionKind::kWord,
+         0,
+         0,
+         {"settings", "programs"},
+         "settings",
+         "settings: each objective and program's settings against the best of them;\n"
+         "programs: also each objective's programs, each at its best setting (in the\n"
+         "field's formats each algorithm), and every pair of programs across the\n"
+         "objectives that all of them ran (programs.csv, program-pairs.csv)"},
         {"no-pictures",
          "",
          OptionKind::kFlag,
@@ -94,6 +105,8 @@ void store(const GivenOption& given, AnalyseRequest& request) {
         request.shown = shown_names(given.value.text);
     } else if (name == "no-pictures") {
         request.no_pictures = true;
+    } else if (name == "compare") {
+        request.compare_programs = given.value.text == "programs";
     }
 }
 
@@ -169,8 +182,8 @@ dimensions) is the objective, oFUNCTION-ALGORITHM the setting, and a run's insta
 number among the runs of that instance (1-1, 1-2, ...) its seed; its evaluations in the
 meta-data end it. Each run's best-so-far holds from one logged evaluation to the next.
 
-The settings of an objective and program are compared with the best of them, seed by seed,
-so they need the same seeds. Success is a best-so-far within T of the known optimum: the
+The settings of an objective and program are compared with the best of them, seed by seed
+where they share their seeds, else as independent samples ("runs unpaired"). Success is a best-so-far within T of the known optimum: the
 data's, the project's for its own programs, else --known-optimum; without any, T (given
 with --target) is a value of the best-so-far itself. Maximised runs (where the meta-data say
 so, or --maximise) count a best-so-far at or above its target, and the highest is best.
@@ -190,6 +203,7 @@ Files:
   DIR/summary.csv  with conclusions.csv, verdicts.csv, targets.csv, budgets.csv,
                    robustness.csv, robust.csv and summary.txt: the files of a study's
                    summary, as gaminimize-study(1) lists them
+  DIR/programs.csv with program-pairs.csv, given --compare programs: the programs compared
   DIR/pictures/    the pictures as PNG and SVG, their plan in DIR/pictures.csv
   DIR/index.html   the page of the analysis
 

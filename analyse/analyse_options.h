@@ -19,7 +19,8 @@ struct AnalyseRequest {
     std::vector<long long> budgets;  // the fixed budgets; empty for the settings' own
     std::vector<std::string> shown;  // the settings the pictures draw (--show)
     bool no_pictures = false;
-    bool help = false;  // nothing else is read then
+    bool compare_programs = false;  // --compare programs
+    bool help = false;              // nothing else is read then
 };
 
 // Reads the command line (without the command's name). On bad usage false, with one line in

@@ -138,12 +138,14 @@ std::vector<BudgetRow> budget_rows(const RunsTable& table) {
         const std::vector<std::size_t>& group = groups[k / budgets.size()];
         const long long budget = budgets[k % budgets.size()];
         std::vector<const SettingRuns*> runs;
+        std::vector<std::string> names;
         for (std::size_t s : group) {
             runs.push_back(&table.results[s].runs);
+            names.push_back(table.settings[s].id);
         }
         const SettingFacts& first = table.settings[group.front()];
         for (const BudgetResult& result : compare_at_budget(
-                 runs, judged_target(first, table.target), budget, first.judging.maximise)) {
+                 runs, judged_target(first, table.target), budget, first.judging.maximise, names)) {
             const std::size_t s = group[result.setting];
             parts[k].push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
                                 budget, table.target, result, table.settings[s].judging});
@@ -214,7 +216,14 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
                     -conclusions[setting_of.at({objective, configuration})].ecdf_area);
             }
         }
-        const Robustness robustness = friedman_test(scores);
+        // Ties go to the configuration first in N, M and G, whatever order the grid has.
+        std::vector<std::string> names;
+        for (const std::vector<long long>& configuration : configurations) {
+            names.push_back(std::to_string(configuration[0]) + " " +
+                            std::to_string(configuration[1]) + " " +
+                            std::to_string(configuration[2]));
+        }
+        const Robustness robustness = friedman_test(scores, names);
         std::vector<RobustnessRow> program_rows;
         for (std::size_t c = 0; c < configurations.size(); ++c) {
             RobustnessRow row;
@@ -222,6 +231,10 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
             row.population = configurations[c][0];
             row.children = configurations[c][1];
             row.generations = configurations[c][2];
+            const Setting& first = table.grid[setting_of.at({objectives[0], configurations[c]})];
+            row.given_population = first.given_population;
+            row.given_children = first.given_children;
+            row.given_generations = first.given_generations;
             std::vector<std::string> ranks;
             std::vector<std::string> ids;
             for (std::size_t o = 0; o < objectives.size(); ++o) {
@@ -268,15 +281,21 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         if (same[s] >= 0) {
             conclusion.same_runs_as = table.settings[same[s]].id;
         }
+        conclusion.missing_seeds = table.results[s].missing_seeds;
         conclusion.ecdf_area = ecdf_area(ladders[s].reached, ladders[s].points, group_budgets[s]);
     }
     for (const std::vector<std::size_t>& group : groups_of(table)) {
         std::vector<std::vector<RunOutcome>> outcomes;
+        std::vector<std::string> names;
+        std::vector<const SettingRuns*> runs;
         for (std::size_t s : group) {
             outcomes.push_back(table.results[s].outcomes);
+            names.push_back(table.settings[s].id);
+            runs.push_back(&table.results[s].runs);
         }
         const std::vector<Comparison> comparisons = compare_with_best(
-            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target);
+            outcomes, table.budget ? Ranking::best_at_budget : Ranking::time_to_target, names,
+            paired_by_seed(runs) ? Pairing::by_seed : Pairing::independent);
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }
@@ -284,13 +303,16 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
     return conclusions;
 }
 
-Analysis analyse(const RunsTable& table, const std::vector<int>& same) {
+Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool programs) {
     Analysis analysis;
     analysis.ladders = ladders_of(table);
     analysis.conclusions = conclude(table, same, analysis.ladders);
     analysis.budgets = budget_rows(table);
     analysis.robustness = robustness_rows(table, analysis.conclusions);
     analysis.verdicts = verdict_rows(table, analysis.conclusions);
+    if (programs) {
+        analysis.programs = compare_programs(table, analysis.conclusions);
+    }
     return analysis;
 }
 

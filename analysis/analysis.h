@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs.h"
 #include "results.h"
 #include "runs.h"
 
@@ -24,11 +25,12 @@ struct Analysis {
     std::vector<BudgetRow> budgets;
     std::vector<RobustnessRow> robustness;
     std::vector<SummaryRow> verdicts;
+    ProgramComparison programs;  // with --compare programs only
 };
 
 // The whole analysis; same: per setting the index of an earlier setting with identical runs, or
-// -1.
-Analysis analyse(const RunsTable& table, const std::vector<int>& same);
+// -1; programs: the programs compared as programs too (compare_programs).
+Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool programs = false);
 
 // The ladder of targets of setting s: the table's, or the default of its known minimum.
 std::vector<double> targets_of(const RunsTable& table, std::size_t s);

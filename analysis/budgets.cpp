@@ -30,9 +30,12 @@ std::vector<RunOutcome> runs_within_budget(const SettingRuns& runs, double targe
 }
 
 std::vector<BudgetResult> compare_at_budget(const std::vector<const SettingRuns*>& group,
-                                            double target, long long budget, bool maximised) {
+                                            double target, long long budget, bool maximised,
+                                            const std::vector<std::string>& names) {
     std::vector<BudgetResult> results;
     std::vector<std::vector<RunOutcome>> outcomes;
+    std::vector<std::string> compared;  // the names of those compared
+    std::vector<const SettingRuns*> compared_runs;
     for (std::size_t s = 0; s < group.size(); ++s) {
         std::vector<RunOutcome> cut = runs_within_budget(*group[s], target, budget);
         if (cut.empty()) {
@@ -55,9 +58,14 @@ std::vector<BudgetResult> compare_at_budget(const std::vector<const SettingRuns*
         result.best_max = quantile(bests, 1);
         results.push_back(result);
         outcomes.push_back(std::move(cut));
+        compared_runs.push_back(group[s]);
+        if (!names.empty()) {
+            compared.push_back(names[s]);
+        }
     }
     const std::vector<Comparison> comparisons =
-        compare_with_best(outcomes, Ranking::best_at_budget);
+        compare_with_best(outcomes, Ranking::best_at_budget, compared,
+                          paired_by_seed(compared_runs) ? Pairing::by_seed : Pairing::independent);
     for (std::size_t k = 0; k < results.size(); ++k) {
         results[k].comparison = comparisons[k];
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "compare.h"
@@ -31,8 +32,10 @@ struct BudgetResult {
 };
 
 // The group's settings whose runs all log a point within budget, their runs_within_budget
-// compared as compare_with_best compares under a budget, the quantiles of what they reached in
-// the values' own direction (maximised: the negated values as they are, best_max the best). In
-// the group's order; the runs are pointed at, not copied, as a group may hold millions of them.
+// compared as compare_with_best compares under a budget (names: the settings', for the order it
+// takes them in), the quantiles of what they reached in the values' own direction (maximised:
+// the negated values as they are, best_max the best). In the group's order; the runs are pointed
+// at, not copied, as a group may hold millions of them.
 std::vector<BudgetResult> compare_at_budget(const std::vector<const SettingRuns*>& group,
-                                            double target, long long budget, bool maximised);
+                                            double target, long long budget, bool maximised,
+                                            const std::vector<std::string>& names = {});

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "setting.h"
+
 namespace {
 using RankKey = std::pair<int, double>;
 
@@ -269,6 +271,38 @@ std::vector<double> shares_reaching(const OrderedRanks& ranks, const std::vector
     }
     return reaching;
 }
+
+// A step at the last position of each score above the best's (order: by score, the best
+// first), the farthest first.
+std::vector<Step> steps_of(const std::vector<double>& scores,
+                           const std::vector<std::size_t>& order) {
+    std::vector<Step> steps;
+    const std::size_t k = order.size();
+    for (std::size_t i = k; i-- > 1;) {
+        const double score = scores[order[i]];
+        if (score > scores[order[0]] && (i + 1 == k || scores[order[i + 1]] > score)) {
+            steps.push_back({i + 1, score - scores[order[0]]});
+        }
+    }
+    return steps;
+}
+
+// Each position above the best's score takes the share of the step of its level, the one of
+// the fewest members that holds it, made at least those of the steps before it.
+void assign_step_p_values(const std::vector<double>& scores, const std::vector<std::size_t>& order,
+                          const std::vector<Step>& steps, std::vector<double> shares,
+                          std::vector<double>& p) {
+    for (std::size_t step = 1; step < shares.size(); ++step) {
+        shares[step] = std::max(shares[step], shares[step - 1]);
+    }
+    std::size_t step = 0;
+    for (std::size_t i = order.size(); i-- > 1 && scores[order[i]] > scores[order[0]];) {
+        while (step + 1 < steps.size() && steps[step + 1].members > i) {
+            ++step;
+        }
+        p[order[i]] = shares[step];
+    }
+}
 }  // namespace
 
 std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<RunOutcome>>& outcomes,
@@ -328,14 +362,7 @@ std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& r
         return p;
     }
     p[order[0]] = nan;
-    // A step at the last position of each rank sum above the best's, the farthest first.
-    std::vector<Step> steps;
-    for (std::size_t i = k; i-- > 1;) {
-        const double sum = sums[order[i]];
-        if (sum > sums[order[0]] && (i + 1 == k || sums[order[i + 1]] > sum)) {
-            steps.push_back({i + 1, sum - sums[order[0]]});
-        }
-    }
+    const std::vector<Step> steps = steps_of(sums, order);
     if (steps.empty()) {
         return p;
     }
@@ -349,18 +376,117 @@ std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& r
             ++ordered.blocks;
         }
     }
-    std::vector<double> shares = shares_reaching(ordered, steps, seed);
-    for (std::size_t step = 1; step < shares.size(); ++step) {
-        shares[step] = std::max(shares[step], shares[step - 1]);
-    }
-    // Each position takes the step of its level: the one of the fewest members that holds it.
-    std::size_t step = 0;
-    for (std::size_t i = k; i-- > 1 && sums[order[i]] > sums[order[0]];) {
-        while (step + 1 < steps.size() && steps[step + 1].members > i) {
-            ++step;
+    assign_step_p_values(sums, order, steps, shares_reaching(ordered, steps, seed), p);
+    return p;
+}
+
+std::vector<double> range_p_values(const std::vector<std::vector<double>>& ranks,
+                                   const std::vector<double>& distances, unsigned long long seed) {
+    const std::size_t k = ranks.empty() ? 0 : ranks.front().size();
+    OrderedRanks ordered{k, 0, {}};
+    for (const std::vector<double>& block : ranks) {
+        if (std::any_of(block.begin(), block.end(),
+                        [&block](double rank) { return rank != block.front(); })) {
+            ordered.values.insert(ordered.values.end(), block.begin(), block.end());
+            ++ordered.blocks;
         }
-        p[order[i]] = shares[step];
     }
+    std::vector<double> p(distances.size(), 1);
+    std::vector<Step> steps;  // every treatment in at every step
+    std::vector<std::size_t> asked;
+    for (std::size_t d = 0; d < distances.size(); ++d) {
+        if (distances[d] > 0) {
+            steps.push_back({k, distances[d]});
+            asked.push_back(d);
+        }
+    }
+    if (steps.empty() || ordered.blocks == 0) {
+        return p;
+    }
+    const std::vector<double> shares = shares_reaching(ordered, steps, seed);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        p[asked[s]] = shares[s];
+    }
+    return p;
+}
+
+std::vector<std::vector<double>> pooled_ranks(const std::vector<std::vector<RunOutcome>>& outcomes,
+                                              Ranking ranking) {
+    std::vector<std::tuple<RankKey, std::size_t, std::size_t>> runs;  // key, setting, run
+    std::vector<std::vector<double>> ranks(outcomes.size());
+    for (std::size_t s = 0; s < outcomes.size(); ++s) {
+        ranks[s].resize(outcomes[s].size());
+        for (std::size_t r = 0; r < outcomes[s].size(); ++r) {
+            runs.emplace_back(rank_key(outcomes[s][r], ranking), s, r);
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    for (std::size_t first = 0; first < runs.size();) {
+        std::size_t last = first;
+        while (last < runs.size() && std::get<0>(runs[last]) == std::get<0>(runs[first])) {
+            ++last;
+        }
+        // Places first + 1 ... last share their mean.
+        const double rank = (static_cast<double>(first + 1) + static_cast<double>(last)) / 2;
+        for (std::size_t i = first; i < last; ++i) {
+            ranks[std::get<1>(runs[i])][std::get<2>(runs[i])] = rank;
+        }
+        first = last;
+    }
+    return ranks;
+}
+
+std::vector<double> step_down_independent_p_values(const std::vector<std::vector<double>>& ranks,
+                                                   unsigned long long seed) {
+    const std::size_t k = ranks.size();
+    std::vector<double> means;
+    for (const std::vector<double>& runs : ranks) {
+        means.push_back(std::accumulate(runs.begin(), runs.end(), 0.0) /
+                        static_cast<double>(runs.size()));
+    }
+    std::vector<std::size_t> order(k);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&means](std::size_t a, std::size_t b) { return means[a] < means[b]; });
+    std::vector<double> p(k, 1);
+    if (k == 0) {
+        return p;
+    }
+    p[order[0]] = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Step> steps = steps_of(means, order);
+    if (steps.empty()) {
+        return p;
+    }
+    Draws draws(seed);
+    std::vector<double> shares;
+    for (const Step& step : steps) {
+        std::vector<double> pool;
+        for (std::size_t i = 0; i < step.members; ++i) {
+            pool.insert(pool.end(), ranks[order[i]].begin(), ranks[order[i]].end());
+        }
+        double reaching = 1;  // the observed arrangement
+        for (int drawn = 0; drawn < kPermutations; ++drawn) {
+            for (std::size_t left = pool.size(); left > 1; --left) {
+                std::swap(pool[left - 1], pool[draws.below(left)]);
+            }
+            double low = std::numeric_limits<double>::infinity();
+            double high = -low;
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < step.members; ++i) {
+                const std::size_t count = ranks[order[i]].size();
+                const double mean =
+                    std::accumulate(pool.begin() + from, pool.begin() + from + count, 0.0) /
+                    static_cast<double>(count);
+                low = std::min(low, mean);
+                high = std::max(high, mean);
+                from += count;
+            }
+            // Means of the same runs summed in another order may differ in their last digits.
+            reaching += high - low >= step.distance - 1e-9 * (1 + step.distance);
+        }
+        shares.push_back(reaching / (kPermutations + 1));
+    }
+    assign_step_p_values(means, order, steps, shares, p);
     return p;
 }
 
@@ -412,24 +538,92 @@ Interval a12_interval(const std::vector<RunOutcome>& a, const std::vector<RunOut
     return wilson_score_interval(estimate, trials, student_t_quantile(0.975, n - 1));
 }
 
+Interval a12_interval_independent(const std::vector<RunOutcome>& a,
+                                  const std::vector<RunOutcome>& b, Ranking ranking) {
+    if (a.size() < 2 || b.size() < 2) {
+        return {0, 1};
+    }
+    const Codes codes = codes_of(a, b, ranking);
+    std::vector<double> a_below(codes.distinct + 1, 0);
+    std::vector<double> b_below(codes.distinct + 1, 0);
+    for (std::size_t code : codes.a) {
+        a_below[code + 1] += 1;
+    }
+    for (std::size_t code : codes.b) {
+        b_below[code + 1] += 1;
+    }
+    for (std::size_t code = 0; code < codes.distinct; ++code) {
+        a_below[code + 1] += a_below[code];
+        b_below[code + 1] += b_below[code];
+    }
+    const double m = static_cast<double>(a.size());
+    const double n = static_cast<double>(b.size());
+    const double estimate = a12_of_codes(codes.a, codes.b, codes.distinct);
+    double a_squares = 0;  // of the deviations of a's runs' placements among b's
+    for (std::size_t x : codes.a) {
+        const double beats = (n - b_below[x + 1] + (b_below[x + 1] - b_below[x]) / 2) / n;
+        a_squares += (beats - estimate) * (beats - estimate);
+    }
+    double b_squares = 0;
+    for (std::size_t y : codes.b) {
+        const double beaten = (a_below[y] + (a_below[y + 1] - a_below[y]) / 2) / m;
+        b_squares += (beaten - estimate) * (beaten - estimate);
+    }
+    const double variance = a_squares / ((m - 1) * m) + b_squares / ((n - 1) * n);
+    const double fewer = std::min(m, n);
+    const double trials = estimate > 0 && estimate < 1 && variance > 0
+                              ? std::min(3 * fewer, estimate * (1 - estimate) / variance)
+                              : 3 * fewer;
+    return wilson_score_interval(estimate, trials, student_t_quantile(0.975, fewer - 1));
+}
+
+std::vector<std::size_t> name_order(const std::vector<std::string>& names, std::size_t count) {
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    if (!names.empty()) {
+        std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+            return natural_before(names[a], names[b]);
+        });
+    }
+    return order;
+}
+
 std::vector<Comparison> compare_with_best(const std::vector<std::vector<RunOutcome>>& outcomes,
-                                          Ranking ranking) {
+                                          Ranking ranking, const std::vector<std::string>& names,
+                                          Pairing pairing) {
     const std::size_t settings = outcomes.size();
-    const std::vector<std::vector<double>> ranks = ranks_by_seed(outcomes, ranking);
-    const std::vector<double> sums = rank_sums(ranks, settings);
+    const std::vector<std::size_t> order = name_order(names, settings);
+    const std::vector<std::vector<RunOutcome>> ordered = in_order(outcomes, order);
     unsigned long long seed = 14695981039346656037ull;
-    for (const std::vector<RunOutcome>& runs : outcomes) {
+    for (const std::vector<RunOutcome>& runs : ordered) {
         seed = seed_of_runs(runs, seed);
     }
-    const std::vector<double> p = step_down_p_values(ranks, seed);
+    const bool paired = pairing == Pairing::by_seed;
+    std::vector<double> scores;  // rank sums, or mean pooled ranks
+    std::vector<double> p;
+    if (paired) {
+        const std::vector<std::vector<double>> ranks = ranks_by_seed(ordered, ranking);
+        scores = rank_sums(ranks, settings);
+        p = step_down_p_values(ranks, seed);
+    } else {
+        const std::vector<std::vector<double>> ranks = pooled_ranks(ordered, ranking);
+        for (const std::vector<double>& runs : ranks) {
+            scores.push_back(std::accumulate(runs.begin(), runs.end(), 0.0) /
+                             static_cast<double>(runs.size()));
+        }
+        p = step_down_independent_p_values(ranks, seed);
+    }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::size_t best = std::min_element(sums.begin(), sums.end()) - sums.begin();
+    const std::size_t best = std::min_element(scores.begin(), scores.end()) - scores.begin();
     std::vector<Comparison> comparisons(settings);
-    for (std::size_t s = 0; s < settings; ++s) {
-        comparisons[s] = {verdict_of(s == best, p[s]), p[s], nan, {nan, nan}, sums[s]};
-        if (s != best) {
-            comparisons[s].a12 = a12(outcomes[best], outcomes[s], ranking);
-            comparisons[s].a12_interval = a12_interval(outcomes[best], outcomes[s], ranking);
+    for (std::size_t k = 0; k < settings; ++k) {
+        Comparison& comparison = comparisons[order[k]];
+        comparison = {verdict_of(k == best, p[k]), p[k], nan, {nan, nan}, scores[k], pairing};
+        if (k != best) {
+            comparison.a12 = a12(ordered[best], ordered[k], ranking);
+            comparison.a12_interval =
+                paired ? a12_interval(ordered[best], ordered[k], ranking)
+                       : a12_interval_independent(ordered[best], ordered[k], ranking);
         }
     }
     return comparisons;

@@ -121,3 +121,17 @@ bool same_runs(const SettingRuns& a, const SettingRuns& b) {
     }
     return true;
 }
+
+bool paired_by_seed(const std::vector<const SettingRuns*>& group) {
+    for (const SettingRuns* runs : group) {
+        if (runs->runs.size() != group.front()->runs.size()) {
+            return false;
+        }
+        for (std::size_t r = 0; r < runs->runs.size(); ++r) {
+            if (runs->runs[r].seed != group.front()->runs[r].seed) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -68,3 +68,6 @@ bool continues(const SettingRuns& earlier, const SettingRuns& later);
 
 // Whether two settings' runs are the same: seeds, evaluations, best-so-far and ends.
 bool same_runs(const SettingRuns& a, const SettingRuns& b);
+
+// Whether every setting of the group ran the same seeds, so that their runs pair by seed.
+bool paired_by_seed(const std::vector<const SettingRuns*>& group);

@@ -22,8 +22,9 @@ struct SummaryRow {
     Interval ert;      // 95% interval (ert_interval)
     Comparison comparison;
     std::string same_runs_as;  // an earlier setting with byte-identical reports, or ""
-    double ecdf_area = 0;      // of the ECDF over the ladder of targets (targets.h)
-    Judging judging = {};      // its values, final ones above, shown in its own direction
+    std::vector<std::string> missing_seeds;  // SettingResults::missing_seeds
+    double ecdf_area = 0;                    // of the ECDF over the ladder of targets (targets.h)
+    Judging judging = {};  // its values, final ones above, shown in its own direction
 };
 
 // A line of targets.csv: one setting at one target of the ladder.
@@ -52,6 +53,10 @@ struct RobustnessRow {
     long long population = 0;
     long long children = 0;
     long long generations = 0;
+    // Which of them the data give (Setting's), the others shown empty.
+    bool given_population = true;
+    bool given_children = true;
+    bool given_generations = true;
     std::string objectives;  // blank-separated, as ranks and settings list them
     std::string ranks;       // within each objective, by ecdf_area
     std::string settings;

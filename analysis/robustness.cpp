@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compare.h"
+#include "setting.h"
 
 std::vector<double> ranks_of(const std::vector<double>& scores) {
     std::vector<double> ranks(scores.size());
@@ -67,18 +68,23 @@ double chi_square_survival(double x, double dof) {
     return half < a + 1 ? 1 - lower_gamma_series(a, half) : upper_gamma_fraction(a, half);
 }
 
-Robustness friedman_test(const std::vector<std::vector<double>>& scores) {
+Robustness friedman_test(const std::vector<std::vector<double>>& scores,
+                         const std::vector<std::string>& names) {
     Robustness result;
     const double blocks = static_cast<double>(scores.size());
     const std::size_t treatments = scores.front().size();
+    const std::vector<std::size_t> order = name_order(names, treatments);
     const double k = static_cast<double>(treatments);
     result.mean_ranks.assign(treatments, 0);
     double squares = 0;
+    std::vector<std::vector<double>> ordered_ranks;  // the treatments in name order
     for (const std::vector<double>& block : scores) {
-        result.ranks.push_back(ranks_of(block));
+        const std::vector<double> ranks = ranks_of(block);
+        result.ranks.push_back(ranks);
+        ordered_ranks.push_back(in_order(ranks, order));
         for (std::size_t t = 0; t < treatments; ++t) {
-            result.mean_ranks[t] += result.ranks.back()[t] / blocks;
-            squares += result.ranks.back()[t] * result.ranks.back()[t];
+            result.mean_ranks[t] += ranks[t] / blocks;
+            squares += ranks[t] * ranks[t];
         }
     }
     // (k - 1) sum_j (R_j - b (k + 1) / 2)^2 / (sum_ij r_ij^2 - b k (k + 1)^2 / 4), R_j rank sums.
@@ -92,12 +98,15 @@ Robustness friedman_test(const std::vector<std::vector<double>>& scores) {
     // Seeded by the data, so that the same scores give the same p-values.
     unsigned long long seed = 0;
     std::memcpy(&seed, &result.statistic, sizeof seed);
-    result.p_against_best = step_down_p_values(result.ranks, seed);
-    // The best by its exact rank sum, not by the rounded mean.
-    result.best = static_cast<std::size_t>(std::find_if(result.p_against_best.begin(),
-                                                        result.p_against_best.end(),
-                                                        [](double p) { return std::isnan(p); }) -
-                                           result.p_against_best.begin());
+    const std::vector<double> p = step_down_p_values(ordered_ranks, seed);
+    result.p_against_best.assign(treatments, 0);
+    for (std::size_t t = 0; t < treatments; ++t) {
+        result.p_against_best[order[t]] = p[t];
+        // The best by its exact rank sum, not by the rounded mean.
+        if (std::isnan(p[t])) {
+            result.best = order[t];
+        }
+    }
     for (std::size_t t = 0; t < treatments; ++t) {
         result.verdicts.push_back(verdict_of(t == result.best, result.p_against_best[t]));
     }

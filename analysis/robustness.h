@@ -18,7 +18,7 @@ struct Robustness {
     std::vector<double> mean_ranks;          // [treatment]
     double statistic = 0;                    // Friedman's, corrected for ties
     double p_value = 0;                      // chi-square with treatments - 1 degrees of freedom
-    std::size_t best = 0;                    // the lowest rank sum, ties to the earlier
+    std::size_t best = 0;                    // the lowest rank sum, ties to the earlier name
     // Against the best: its verdict and the p-value of step_down_p_values with the blocks'
     // ranks (the draws seeded by the statistic); NaN for the best.
     std::vector<Verdict> verdicts;
@@ -26,5 +26,7 @@ struct Robustness {
 };
 
 // scores[block][treatment], lower is better, every block scoring every treatment (at least one
-// block and one treatment).
-Robustness friedman_test(const std::vector<std::vector<double>>& scores);
+// block and one treatment); the treatments taken in the order of their names (name_order), so
+// that ties go to the earlier name whatever the order they come in.
+Robustness friedman_test(const std::vector<std::vector<double>>& scores,
+                         const std::vector<std::string>& names = {});

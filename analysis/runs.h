@@ -1,6 +1,7 @@
 // The runs of a set of settings in memory: what the analysis reads, whatever wrote them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct SettingFacts {
     // Where there is no known optimum, the best best-so-far that any run of the objective
     // reached: what the pictures draw distances above (drawn_reference).
     double reference = 0;
+    std::string algorithm = {};  // the field's formats' algorithm, which names the setting with
+                                 // its objective; "" elsewhere
 };
 
 // What the pictures of a setting draw distances above: its known optimum, or its reference.
@@ -37,6 +40,7 @@ struct SettingResults {
     std::vector<RunOutcome> outcomes;
     unsigned long long reports_hash = 0;  // of every report, in seed order
     SettingRuns runs;
+    std::vector<std::string> missing_seeds;  // of the runs a study lacks, left out when asked
 };
 
 // The runs of every setting, and the target and budget they are judged by.
@@ -56,6 +60,12 @@ std::vector<std::string> objective_labels(const RunsTable& table);
 
 // The groups of settings compared with each other: objective_program_groups of the table.
 std::vector<std::vector<std::size_t>> groups_of(const RunsTable& table);
+
+// The settings in the order of their objective's label and program (in natural order), N, M and
+// G (those the data give, first those they do not) and id: the order every file lists them in,
+// so that the order the runs were read in carries no information.
+std::vector<std::size_t> canonical_order(const std::vector<Setting>& grid,
+                                         const std::vector<SettingFacts>& settings);
 
 // Adds one run of the setting: its best-so-far at each of evaluations, the run going on to end.
 void add_run(SettingResults& results, const SettingFacts& facts, double target, std::string seed,

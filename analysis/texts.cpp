@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal_text.h"
+#include "text.h"
 
 namespace {
 
@@ -68,21 +69,34 @@ std::string group_heading(const std::string& objective, const std::string& progr
     return "objective " + objective + (program.empty() ? "" : ", " + program);
 }
 
+namespace {
+// How the runs were compared, where it is not seed by seed: ", runs unpaired".
+std::string pairing_text(const Comparison& comparison) {
+    return comparison.pairing == Pairing::independent ? ", runs unpaired" : "";
+}
+}  // namespace
+
 std::string comparison_text(const Comparison& comparison) {
     if (std::isnan(comparison.p_value)) {
-        return std::string(verdict_words(comparison.verdict));
+        return std::string(verdict_words(comparison.verdict)) +
+               (comparison.pairing == Pairing::independent ? " (runs unpaired)" : "");
     }
     return std::string(verdict_words(comparison.verdict)) + " (p " +
-           format_short(comparison.p_value) + "); the best wins " + format_percent(comparison.a12) +
-           " " + interval_text(comparison.a12_interval, true) + " of pairs";
+           format_short(comparison.p_value) + pairing_text(comparison) + "); the best wins " +
+           format_percent(comparison.a12) + " " + interval_text(comparison.a12_interval, true) +
+           " of pairs";
 }
 
 std::string verdict_text(const Comparison& comparison) {
     if (std::isnan(comparison.p_value)) {
-        return std::string(verdict_words(comparison.verdict));
+        return std::string(verdict_words(comparison.verdict)) + pairing_text(comparison);
     }
     return std::string(verdict_words(comparison.verdict)) + ", p " +
-           format_short(comparison.p_value);
+           format_short(comparison.p_value) + pairing_text(comparison);
+}
+
+std::string missing_runs_text(const std::vector<std::string>& seeds) {
+    return seeds.empty() ? "" : "; the runs of seeds " + join(seeds, ", ") + " are missing";
 }
 
 std::string best_wins_text(const Comparison& comparison) {
@@ -210,7 +224,18 @@ std::string format_table(double target, const std::vector<SummaryRow>& conclusio
                          c.same_runs_as.empty() ? "-" : terminal_text(c.same_runs_as)});
     }
     const std::string judging = judging_text(conclusions);
-    return format_verdicts(verdicts) + "\n" + "Success: best-so-far " +
+    std::vector<std::string> missing;
+    for (const SummaryRow& c : conclusions) {
+        if (!c.missing_seeds.empty()) {
+            missing.push_back(terminal_text(c.id) + " seeds " + join(c.missing_seeds, ", "));
+        }
+    }
+    const std::string missing_text =
+        missing.empty() ? ""
+                        : "Missing runs, left out (their groups compared as independent samples, "
+                          "runs unpaired): " +
+                              join(missing, "; ") + ".\n";
+    return format_verdicts(verdicts) + "\n" + missing_text + "Success: best-so-far " +
            success_phrase(format_value(target), judging) +
            " (95% Wilson interval); ERT in evaluations (95% interval); "
            "against the best of its objective and program (lowest sum of ranks within seeds) by "

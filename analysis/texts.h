@@ -33,11 +33,17 @@ std::string interval_text(const Interval& interval, bool percent);
 // "objective OBJECTIVE" where the settings have no program.
 std::string group_heading(const std::string& objective, const std::string& program);
 
-// The verdict with its p-value in four digits, where it has one.
+// The verdict with its p-value in four digits, where it has one, and "runs unpaired" where the
+// runs were compared as independent samples.
 std::string comparison_text(const Comparison& comparison);
 
-// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123".
+// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123"
+// (", runs unpaired" after it where the runs were independent samples).
 std::string verdict_text(const Comparison& comparison);
+
+// "; the runs of seeds 3, 7 are missing" after the comparison of a setting whose study lacks
+// them; "" for none.
+std::string missing_runs_text(const std::vector<std::string>& seeds);
 
 // The best's A12 against the setting with its interval and its size in words ("58.63% [50.85,
 // 66.21], small"); "" for the best itself.
@@ -52,7 +58,8 @@ std::string judging_text(const std::vector<SummaryRow>& conclusions);
 // known optimum where judging_text is not "" (some setting maximised or without an optimum).
 std::string success_phrase(const std::string& target_text, const std::string& judging);
 
-// The plain-text verdict and then the table of every setting, each column as wide as its
-// widest entry: summary.txt, and what the commands print.
+// The plain-text verdict, the settings whose missing runs were left out, and then the table of
+// every setting, each column as wide as its widest entry: summary.txt, and what the commands
+// print.
 std::string format_table(double target, const std::vector<SummaryRow>& conclusions,
                          const std::vector<SummaryRow>& verdicts);

@@ -8,10 +8,10 @@
 AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
                                  const std::string& folder,
                                  const std::optional<std::string>& data_folder,
-                                 const std::vector<std::string>& shown) {
-    const Analysis analysis = analyse(table, same);
+                                 const std::vector<std::string>& shown, bool programs) {
+    const Analysis analysis = analyse(table, same, programs);
     AnalysisOutputs outputs;
-    outputs.files = summary_files(folder, table, analysis);
+    outputs.files = summary_files(folder, table, analysis, programs);
     outputs.table_text = outputs.files.back().text;
     outputs.judging = judging_text(analysis.conclusions);
     if (data_folder) {

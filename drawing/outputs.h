@@ -22,8 +22,9 @@ struct AnalysisOutputs {
 // The analysis of the table and its files in folder; with a data_folder, the pictures' data
 // files there, their jobs and their plan (pictures.csv) in folder, the pictures of each
 // objective and program drawing the settings shown names (--show) where it names any. same:
-// per setting the index of an earlier setting with identical runs, or -1.
+// per setting the index of an earlier setting with identical runs, or -1; programs: the
+// programs compared as programs too (programs.csv, program-pairs.csv).
 AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
                                  const std::string& folder,
                                  const std::optional<std::string>& data_folder,
-                                 const std::vector<std::string>& shown = {});
+                                 const std::vector<std::string>& shown = {}, bool programs = false);

@@ -35,7 +35,9 @@ std::vector<std::string> judgement_arguments(const std::string& target_text,
             "cases; worse where p < 0.05; the best wins: the share of pairs of runs in which the "
             "best's run is better (A12, 95% interval: Wilson's, of the pairs' effective number) "
             "and the size of that effect in Vargha and Delaney's words (negligible, small, medium, "
-            "large)",
+            "large); runs unpaired: where the settings of a group do not share their seeds, every "
+            "run is ranked among all of the group's, the best has the lowest mean rank, and the "
+            "runs are rearranged across the settings in place of within seeds",
             "--fact",
             "The best wins, next to a best picked from the data=the interval is that of a pair "
             "named in advance, and the best is the one whose runs came out best, so the others "
@@ -103,6 +105,18 @@ std::vector<std::string> picture_arguments(const std::vector<PictureJob>& jobs, 
         }
     }
     return arguments;
+}
+
+std::vector<std::string> program_arguments() {
+    return {"--compact-table",
+            "The programs of each objective, each at its best setting, against the best "
+            "program=" +
+                std::string(kProgramsFile),
+            "--compact-table",
+            "Every pair of programs across the objectives they all ran (p: the share of "
+            "rearrangements of their ranks within each objective whose largest difference of "
+            "rank sums reaches theirs)=" +
+                std::string(kProgramPairsFile)};
 }
 
 std::vector<std::string> link_arguments(const std::vector<std::string>& own_files, bool pictures,

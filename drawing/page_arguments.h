@@ -32,6 +32,9 @@ std::vector<std::string> judgement_arguments(const std::string& target_text,
 // none else, and robustness.csv is only linked.
 std::vector<std::string> robustness_table_arguments(std::size_t objectives, std::size_t settings);
 
+// The page's tables of the programs compared as programs (--compare programs).
+std::vector<std::string> program_arguments();
+
 // gaminimize-page's links: the result files of the analysis, then the command's own files,
 // with pictures their folder, and each setting's own pictures where they are not shown.
 std::vector<std::string> link_arguments(const std::vector<std::string>& own_files, bool pictures,

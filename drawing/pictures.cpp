@@ -247,9 +247,20 @@ std::vector<SuccessGrid> success_grids(const std::vector<Setting>& settings,
             ms.push_back(setting.children);
         }
     }
+    // A cell holds one setting: where two share an N and M (settings named by more than N, M
+    // and G, or without them), there is no heat map that would draw one over the other.
+    const auto shares_a_cell = [&settings](const SuccessGrid& g) {
+        std::vector<std::pair<long long, long long>> cells;
+        for (std::size_t s : g.settings) {
+            cells.emplace_back(settings[s].population, settings[s].children);
+        }
+        std::sort(cells.begin(), cells.end());
+        return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
+    };
     grids.erase(std::remove_if(grids.begin(), grids.end(),
-                               [](const SuccessGrid& g) {
-                                   return g.populations.size() < 2 || g.children.size() < 2;
+                               [&](const SuccessGrid& g) {
+                                   return g.populations.size() < 2 || g.children.size() < 2 ||
+                                          shares_a_cell(g);
                                }),
                 grids.end());
     return grids;

@@ -89,8 +89,8 @@ std::string shown_refusal(const std::vector<Setting>& settings, const std::vecto
 
 // Settings that differ only in N and M (and G, under a budget: success-oO-PROGRAM-bE) and
 // span at least two of each: one success heat map, which marks the best and those not
-// distinguishable from it; a setting whose runs repeat another's is left out. budget: the
-// study's --budget, 0 without.
+// distinguishable from it; a setting whose runs repeat another's is left out, and where two
+// settings would share a cell there is none. budget: the study's --budget, 0 without.
 struct SuccessGrid {
     std::string name;  // success-oO-PROGRAM-gG or -bE
     std::vector<long long> populations;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "texts.h"
 
@@ -318,9 +320,67 @@ std::vector<PictureJob> picture_jobs(const RunsTable& table,
                             shown);
 }
 
+std::string critical_difference_data(const ProgramComparison& programs) {
+    std::vector<std::pair<double, std::string>> ranked;  // mean rank, name
+    std::map<std::pair<std::string, std::string>, double> p;
+    for (const ProgramPair& pair : programs.pairs) {
+        for (const auto& [name, mean_rank] : {std::pair{pair.program, pair.mean_rank},
+                                              std::pair{pair.other, pair.other_mean_rank}}) {
+            if (std::none_of(ranked.begin(), ranked.end(),
+                             [&name](const auto& r) { return r.second == name; })) {
+                ranked.emplace_back(mean_rank, name);
+            }
+        }
+        p[{pair.program, pair.other}] = pair.p;
+        p[{pair.other, pair.program}] = pair.p;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        text += format_value(ranked[i].first) + "\t" + std::to_string(i + 1) + "\t" +
+                ranked[i].second + "\n";
+    }
+    text += "\n\n";
+    std::size_t reached = 0;  // the last program a bar so far joins
+    int row = 0;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        std::size_t last = i;
+        while (last + 1 < ranked.size() &&
+               p.at({ranked[i].second, ranked[last + 1].second}) >= kSignificance) {
+            ++last;
+        }
+        if (last > i && (i == 0 || last > reached)) {
+            text += format_value(ranked[i].first) + "\t" + format_value(ranked[last].first) + "\t" +
+                    std::to_string(++row) + "\n";
+            reached = last;
+        }
+    }
+    return text;
+}
+
 PicturePlan plan_pictures(const std::string& folder, const RunsTable& table,
                           const Analysis& analysis, const std::vector<std::string>& shown) {
     const std::vector<SettingStanding> standings = standings_of(table, analysis.conclusions);
-    return {plot_data_files(folder, table, analysis, standings, shown),
-            picture_jobs(table, standings, shown)};
+    PicturePlan plan = {plot_data_files(folder, table, analysis, standings, shown),
+                        picture_jobs(table, standings, shown)};
+    if (!analysis.programs.pairs.empty()) {
+        const std::string name(kCriticalDifference);
+        std::set<std::string> programs;
+        for (const ProgramRow& row : analysis.programs.rows) {
+            programs.insert(row.program);
+        }
+        plan.data.push_back(
+            {folder + "/" + name + ".dat", critical_difference_data(analysis.programs)});
+        // Before each setting's convergence, the last job.
+        plan.jobs.insert(
+            plan.jobs.end() - 1,
+            {"critical-difference.gp",
+             {{"name", name},
+              {"caption", "the programs across objectives"},
+              {"objectives", std::to_string(analysis.programs.pairs.front().objectives)},
+              {"programs", std::to_string(programs.size())}},
+             {name + ".png", name + ".svg"}});
+    }
+    return plan;
 }

@@ -68,7 +68,18 @@ std::vector<PictureJob> picture_jobs(const RunsTable& table,
                                      const std::vector<SettingStanding>& standings,
                                      const std::vector<std::string>& shown = {});
 
-// The pictures of an analysis: their data files, in a folder, and the jobs that draw them.
+// The critical-difference picture of the programs compared as programs (--compare programs),
+// critical-difference.gp's data: a block of each program by mean rank (mean rank, the row of
+// its label below the axis, its name), then a block of the bars joining those not
+// distinguishable (lowest and highest mean rank of each largest run of programs, by mean rank,
+// whose first and last have p of at least 0.05, the row of the bar above the axis); tab
+// separated, so that names reach gnuplot as data.
+inline constexpr std::string_view kCriticalDifference = "critical-difference";
+std::string critical_difference_data(const ProgramComparison& programs);
+
+// The pictures of an analysis: their data files, in a folder, and the jobs that draw them (the
+// critical difference of the programs before each setting's convergence, where the analysis
+// compares programs).
 struct PicturePlan {
     std::vector<AnalysisFile> data;
     std::vector<PictureJob> jobs;

@@ -12,9 +12,15 @@
 #     above one half;
 #   - the coverage of the true A12 by its 95% interval, for continuous, discrete and study-like
 #     values at R = 10, 30 and 100;
+#   - the same false "worse" and power of groups whose runs are not paired by seed (every
+#     other setting missing a tenth of the seeds; independent runs of unequal counts and seeds
+#     of their own), compared as independent samples;
 #   - the ranking across objectives: the share of programs with a false "worse" in
 #     robustness.csv where no setting of N differs (3, 5 and 10 objectives, 4, 12 and 36
 #     settings), and where the first half is best and the rest worse, with the power there;
+#   - programs compared as programs (--compare programs): the share of tables with two alike
+#     programs called distinguishable, where all are alike (3 and 6 programs, 3, 5 and 10
+#     objectives) and where the first half is better, with the pairs found there;
 #   - the coverage of the true ERT by its 95% interval at success probabilities from 0.02 to 1;
 # each rate with its 95% Wilson interval. Then the README's example study (its 13% and 78%
 # settings must stay "worse") and the time the command takes for 100,000 runs of 40
@@ -51,8 +57,14 @@ by_name='NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }'
 # worse), per role "ROLE N" and "worse-ROLE N", and beside the best of null groups "others N"
 # and "above N" (a12_low above one half).
 groups_batch() {
-  local folder
-  folder=$(analysed groups "$@")
+  groups_counts "$(analysed groups "$@")"
+}
+# The same of groups whose runs are not paired by seed (unpaired MODE DESIGN ...).
+unpaired_batch() {
+  groups_counts "$(analysed unpaired "$@")"
+}
+groups_counts() {
+  local folder=$1
   awk -F, "$by_name"'
     { role = $1; sub(/.*-/, "", role); group = $column["objective"]
       groups[group] = 1; count[role]++
@@ -67,9 +79,15 @@ groups_batch() {
 # Pairs a, b: per batch "pairs N" and "covered N" (the interval, turned to a against b where b
 # came out best, holds the truth) and "width W" (their sum).
 pairs_batch() {
-  local folder truth
-  folder=$(analysed pairs "$@")
-  truth=$("$tables" truth "$1" "$2")
+  pairs_counts "$(analysed pairs "$@")" "$1" "$2"
+}
+# The same of pairs whose runs are independent and unequal in number (unpaired-pairs KIND ...).
+unpaired_pairs_batch() {
+  pairs_counts "$(analysed unpaired-pairs "$@")" "$1" "$2"
+}
+pairs_counts() {
+  local folder=$1 truth
+  truth=$("$tables" truth "$2" "$3")
   awk -F, -v truth="$truth" "$by_name"'
     $column["comparison"] != "best" {
       low = $column["a12_low"]; high = $column["a12_high"]
@@ -95,7 +113,27 @@ ranking_batch() {
           print "found", found + 0 }' "$folder/robustness.csv"
   rm -r "$folder"
 }
-export -f analysed groups_batch pairs_batch ranking_batch
+# Programs compared as programs, one table a replicate: per batch "replicates N", "false N"
+# (replicates with two top programs, or where all are alike any two, called distinguishable),
+# "across N" and "found N" (pairs of a top and a worse program, and those called distinguishable).
+programs_batch() {
+  local design=$1 programs=$2 objectives=$3 runs=$4 first=$5 r name
+  for ((r = first; r < first + batch; r++)); do
+    name=$work/programs-$design-$programs-$objectives-$runs-$r
+    "$tables" programs "$design" "$programs" "$objectives" "$runs" "$r" >"$name.csv"
+    # shellcheck disable=SC2086
+    "$analyse" "$name.csv" --out "$name" --compare programs $options >/dev/null
+    awk -F, -v r="$r" "$by_name"'
+      { a = $column["program"] ~ /-top$/; b = $column["other"] ~ /-top$/
+        called = $column["verdict"] == "distinguishable"
+        if (a == b) { if (called) wrong = 1 } else { across++; found += called } }
+      END { print "replicates", 1; print "false", wrong + 0
+            print "across", across + 0; print "found", found + 0 }' "$name/program-pairs.csv"
+    rm -r "$name" "$name.csv"
+  done
+}
+export -f analysed groups_batch unpaired_batch groups_counts pairs_batch unpaired_pairs_batch \
+  pairs_counts ranking_batch programs_batch
 export by_name
 
 # Every batch of a case in parallel, their counts summed: "NAME TOTAL" lines.
@@ -155,6 +193,28 @@ for settings in 4 12 25; do
   done
 done
 
+# The same cases with runs not paired by seed, compared as independent samples.
+for mode in missing disjoint; do
+  echo "  runs unpaired ($mode): where no setting differs, groups with a false 'worse'"
+  for settings in 4 12 25; do
+    line="    $settings settings:"
+    for runs in 10 30 100; do
+      counts=$(summed unpaired "$groups" "$mode" null "$settings" "$runs" "$batch")
+      line+=" R = $runs $(rate "$(value false <<<"$counts")" "$(value groups <<<"$counts")")"
+    done
+    echo "$line"
+  done
+  echo "  runs unpaired ($mode): a third alike and best, the others far worse: false 'worse'; the others found"
+  for settings in 4 12 25; do
+    for runs in 10 30; do
+      counts=$(summed unpaired "$groups" "$mode" partial "$settings" "$runs" "$batch")
+      echo "    $settings settings, R = $runs: false worse $(rate "$(value false <<<"$counts")" \
+        "$(value groups <<<"$counts")"), found $(rate "$(value worse-large <<<"$counts")" \
+        "$(value large <<<"$counts")")"
+    done
+  done
+done
+
 echo "A12 interval coverage of the true A12 ($groups pairs per case; mean width)"
 for kind in continuous discrete study; do
   for shift_correlation in "0 0.5" "0.8 0.5" "1.5 0.5" "0.8 0"; do
@@ -162,6 +222,19 @@ for kind in continuous discrete study; do
     line="  $kind, A12 $("$tables" truth "$kind" "$shift"), seed share $correlation:"
     for runs in 10 30 100; do
       counts=$(summed pairs "$groups" "$kind" "$shift" "$correlation" "$runs" "$batch")
+      line+=" R = $runs $(rate "$(value covered <<<"$counts")" "$(value pairs <<<"$counts")")"
+      line+=" ($(awk -v w="$(value width <<<"$counts")" -v n="$groups" 'BEGIN { printf "%.3f", w / n }'))"
+    done
+    echo "$line"
+  done
+done
+
+echo "A12 interval coverage of runs not paired by seed (b's a fifth fewer; mean width)"
+for kind in continuous discrete study; do
+  for shift in 0 0.8 1.5; do
+    line="  $kind, A12 $("$tables" truth "$kind" "$shift"):"
+    for runs in 10 30 100; do
+      counts=$(summed unpaired_pairs "$groups" "$kind" "$shift" "$runs" "$batch")
       line+=" R = $runs $(rate "$(value covered <<<"$counts")" "$(value pairs <<<"$counts")")"
       line+=" ($(awk -v w="$(value width <<<"$counts")" -v n="$groups" 'BEGIN { printf "%.3f", w / n }'))"
     done
@@ -178,6 +251,21 @@ for design in null half; do
       line+=" $(rate "$(value false <<<"$counts")" "$(value programs <<<"$counts")")"
       if [ "$design" = half ]; then
         line+=", found $(rate "$(value found <<<"$counts")" "$(value worse <<<"$counts")")"
+      fi
+      echo "$line"
+    done
+  done
+done
+
+echo "programs compared as programs, every pair across objectives ($groups tables per case)"
+for design in null half; do
+  for programs in 3 6; do
+    for objectives in 3 5 10; do
+      counts=$(summed programs "$groups" "$design" "$programs" "$objectives" 10)
+      line="  $design, $programs programs, $objectives objectives: false distinguishable"
+      line+=" $(rate "$(value false <<<"$counts")" "$(value replicates <<<"$counts")")"
+      if [ "$design" = half ]; then
+        line+=", found $(rate "$(value found <<<"$counts")" "$(value across <<<"$counts")")"
       fi
       echo "$line"
     done

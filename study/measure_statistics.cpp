@@ -14,9 +14,16 @@
 //       or gradient (2 worse from the first to the last, evenly). Each setting is named
 //       gK-sNN-ROLE, ROLE its true A12 against the best quality in Vargha and Delaney's words,
 //       or top for the best quality itself.
+//   measure-statistics unpaired missing|disjoint DESIGN SETTINGS RUNS GROUPS FIRST
+//       the same groups with runs not paired by seed: missing, every other setting lacks its
+//       last tenth of the seeds (at least one), as a study that lost runs; disjoint, every
+//       setting's runs independent (no seed shares their variance) with seeds of their own,
+//       RUNS less a tenth for every second setting and two tenths for every third
 //   measure-statistics pairs KIND SHIFT CORRELATION RUNS REPLICATES FIRST
 //       pairs of settings pK-a and pK-b (b SHIFT worse, the seed's share of the variance
 //       CORRELATION), each an objective of its own
+//   measure-statistics unpaired-pairs KIND SHIFT RUNS REPLICATES FIRST
+//       the same pairs with independent runs, b's a fifth fewer and of seeds of their own
 //   measure-statistics truth KIND SHIFT
 //       the true A12 of a against b: the share of independent pairs of their runs a wins, ties
 //       counting half
@@ -25,6 +32,11 @@
 //       OBJECTIVES objectives (oO), named pK-oO-nN-ROLE: runs of 10 generations whose
 //       best-so-far falls as 10^(1 - g q), q = exp(-x / 2) / 2.5; DESIGN null (all alike) or half
 //       (the first half best, top, the others 1 worse, worse, on every objective)
+//   measure-statistics programs DESIGN PROGRAMS OBJECTIVES RUNS REPLICATE
+//       one table of PROGRAMS programs (qK-ROLE) on OBJECTIVES objectives (oO), each with two
+//       settings of N on each, the runs of a seed sharing half their variance across programs
+//       and settings, drawn from REPLICATE: DESIGN null (all alike) or half (the first half of
+//       the programs best, top, the others 1 worse, worse, on every objective)
 //   measure-statistics ert RATE RUNS REPLICATES
 //       replicates of independent runs of success probability RATE, first success uniform over
 //       20 generations, each an objective of its own (rK)
@@ -172,25 +184,40 @@ std::vector<double> design_shifts(const std::string& design, int settings) {
     return shifts;
 }
 
-void print_groups(const std::string& design, int settings, int runs, int groups, int first) {
+// How the runs of a group's settings are paired: by seed, or not (unpaired's modes).
+enum class Pairing { by_seed, missing, disjoint };
+
+void print_groups(const std::string& design, int settings, int runs, int groups, int first,
+                  Pairing pairing = Pairing::by_seed) {
     const std::vector<double> shifts = design_shifts(design, settings);
+    const int tenth = std::max(1, runs / 10);
     for (int g = first; g < first + groups; ++g) {
         std::mt19937_64 engine(1000003ull * g + settings * 1000 + runs);
-        const std::vector<std::vector<double>> scores = scores_of(engine, shifts, runs, 0.5);
+        const std::vector<std::vector<double>> scores =
+            scores_of(engine, shifts, runs, pairing == Pairing::disjoint ? 0 : 0.5);
         const std::string objective = "g" + std::to_string(g);
         for (int s = 0; s < settings; ++s) {
             const std::string number = (s < 10 ? "-s0" : "-s") + std::to_string(s);
             const std::string role =
                 shifts[s] == 0 ? "top" : a12_role(true_a12(Kind::study, shifts[s]));
-            for (int seed = 1; seed <= runs; ++seed) {
-                print_run(objective + number + "-" + role, objective, "p", 1, seed,
+            int own_runs = runs;
+            if (pairing == Pairing::missing && s % 2 == 1) {
+                own_runs = runs - tenth;
+            } else if (pairing == Pairing::disjoint) {
+                own_runs = runs - (s % 2) * tenth - (s % 3 == 2) * 2 * tenth;
+            }
+            for (int seed = 1; seed <= own_runs; ++seed) {
+                const int label = pairing == Pairing::disjoint ? s * runs + seed : seed;
+                print_run(objective + number + "-" + role, objective, "p", 1, label,
                           run_of_score(Kind::study, scores[s][seed - 1]));
             }
         }
     }
 }
 
-void print_pairs(Kind kind, double shift, double correlation, int runs, int replicates, int first) {
+// unpaired: b's runs independent of a's, a fifth fewer and of seeds of their own.
+void print_pairs(Kind kind, double shift, double correlation, int runs, int replicates, int first,
+                 bool unpaired = false) {
     for (int r = first; r < first + replicates; ++r) {
         std::mt19937_64 engine(1000003ull * r + static_cast<unsigned long long>(shift * 1000) +
                                static_cast<unsigned long long>(correlation * 100) * 7 + runs);
@@ -198,8 +225,10 @@ void print_pairs(Kind kind, double shift, double correlation, int runs, int repl
             scores_of(engine, {0, shift}, runs, correlation);
         const std::string objective = "p" + std::to_string(r);
         for (int s = 0; s < 2; ++s) {
-            for (int seed = 1; seed <= runs; ++seed) {
-                print_run(objective + (s == 0 ? "-a" : "-b"), objective, "p", 1, seed,
+            const int own_runs = unpaired && s == 1 ? runs - runs / 5 : runs;
+            for (int seed = 1; seed <= own_runs; ++seed) {
+                print_run(objective + (s == 0 ? "-a" : "-b"), objective, "p", 1,
+                          unpaired && s == 1 ? runs + seed : seed,
                           run_of_score(kind, scores[s][seed - 1]));
             }
         }
@@ -234,6 +263,31 @@ void print_ranking(const std::string& design, int objectives, int configurations
     }
 }
 
+void print_programs(const std::string& design, int programs, int objectives, int runs,
+                    int replicate) {
+    for (int o = 0; o < objectives; ++o) {
+        std::mt19937_64 engine(1000003ull * replicate + 7919ull * o + programs * 100 + runs);
+        std::vector<double> shifts;
+        for (int p = 0; p < programs; ++p) {
+            const bool worse = design == "half" && p >= (programs + 1) / 2;
+            shifts.insert(shifts.end(), 2, worse ? 1 : 0);
+        }
+        const std::vector<std::vector<double>> scores = scores_of(engine, shifts, runs, 0.5);
+        const std::string objective = "o" + std::to_string(o);
+        for (int p = 0; p < programs; ++p) {
+            const std::string program =
+                "q" + std::to_string(p) + (shifts[2 * p] == 0 ? "-top" : "-worse");
+            for (int n = 1; n <= 2; ++n) {
+                for (int seed = 1; seed <= runs; ++seed) {
+                    print_run(objective + "-" + program + "-n" + std::to_string(n), objective,
+                              program, n, seed,
+                              run_of_score(Kind::study, scores[2 * p + n - 1][seed - 1]));
+                }
+            }
+        }
+    }
+}
+
 // A run that reaches the minimum with probability rate, in a generation uniform in 1..20.
 std::vector<double> run_of_rate(std::mt19937_64& engine, double rate) {
     std::uniform_real_distribution<double> uniform;
@@ -261,11 +315,17 @@ int usage() {
     std::fprintf(stderr,
                  "Usage: measure-statistics groups null|partial|gradient SETTINGS RUNS GROUPS "
                  "FIRST\n"
+                 "       measure-statistics unpaired missing|disjoint null|partial|gradient "
+                 "SETTINGS RUNS GROUPS FIRST\n"
                  "       measure-statistics pairs study|continuous|discrete SHIFT CORRELATION "
                  "RUNS REPLICATES FIRST\n"
+                 "       measure-statistics unpaired-pairs study|continuous|discrete SHIFT RUNS "
+                 "REPLICATES FIRST\n"
                  "       measure-statistics truth study|continuous|discrete SHIFT\n"
                  "       measure-statistics ranking null|half OBJECTIVES CONFIGURATIONS RUNS "
                  "PROGRAMS FIRST\n"
+                 "       measure-statistics programs null|half PROGRAMS OBJECTIVES RUNS "
+                 "REPLICATE\n"
                  "       measure-statistics ert RATE RUNS REPLICATES\n");
     return 2;
 }
@@ -313,11 +373,26 @@ int main(int argc, char** argv) {
         print_groups(arguments[1], counts[0], counts[1], counts[2], counts[3]);
         return 0;
     }
+    if (command == "unpaired" && arguments.size() == 7 &&
+        (arguments[1] == "missing" || arguments[1] == "disjoint") &&
+        (arguments[2] == "null" || arguments[2] == "partial" || arguments[2] == "gradient") &&
+        read_counts(arguments, 3, counts)) {
+        print_header();
+        print_groups(arguments[2], counts[0], counts[1], counts[2], counts[3],
+                     arguments[1] == "missing" ? Pairing::missing : Pairing::disjoint);
+        return 0;
+    }
     if (command == "pairs" && arguments.size() == 7 && read_kind(arguments[1], kind) &&
         read_decimal(arguments[2], shift) && read_decimal(arguments[3], correlation) &&
         read_counts(arguments, 4, counts)) {
         print_header();
         print_pairs(kind, shift, correlation, counts[0], counts[1], counts[2]);
+        return 0;
+    }
+    if (command == "unpaired-pairs" && arguments.size() == 6 && read_kind(arguments[1], kind) &&
+        read_decimal(arguments[2], shift) && read_counts(arguments, 3, counts)) {
+        print_header();
+        print_pairs(kind, shift, 0, counts[0], counts[1], counts[2], true);
         return 0;
     }
     if (command == "truth" && arguments.size() == 3 && read_kind(arguments[1], kind) &&
@@ -329,6 +404,12 @@ int main(int argc, char** argv) {
         (arguments[1] == "null" || arguments[1] == "half") && read_counts(arguments, 2, counts)) {
         print_header();
         print_ranking(arguments[1], counts[0], counts[1], counts[2], counts[3], counts[4]);
+        return 0;
+    }
+    if (command == "programs" && arguments.size() == 6 &&
+        (arguments[1] == "null" || arguments[1] == "half") && read_counts(arguments, 2, counts)) {
+        print_header();
+        print_programs(arguments[1], counts[0], counts[1], counts[2], counts[3]);
         return 0;
     }
     double rate = 0;

@@ -289,8 +289,11 @@ void finish_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSe
     write_text_file(ioh.meta_path, meta);
 }
 
-// Reads every run of a setting, writes its rows and collects what the summary needs.
-SettingResults read_setting(const Study& study, std::size_t s, GenerationTables& tables) {
+// Reads every run of a setting, writes its rows and collects what the summary needs;
+// skip_missing: a run without a report is left out and named, not a failure (but a setting
+// without any is).
+SettingResults read_setting(const Study& study, std::size_t s, GenerationTables& tables,
+                            bool skip_missing) {
     const Setting& setting = study.table.grid[s];
     const SettingFacts& facts = study.table.settings[s];
     const int generations = static_cast<int>(setting.generations);
@@ -321,6 +324,10 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
     for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
         const std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
+        if (skip_missing && !std::filesystem::exists(path)) {
+            results.missing_seeds.push_back(seed_text);
+            continue;
+        }
         const std::string report = read_or_fail(path);
         results.reports_hash = hash_report(report, results.reports_hash);
         if (!parse_report(report, generations, lines, error)) {
@@ -355,18 +362,28 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
         add_run(results, facts, study.options.target, seed_text, evaluations,
                 std::move(best_so_far), evaluations.back());
     }
+    if (results.runs.runs.empty()) {
+        fail("setting " + facts.id + " has no report under " + study.runs +
+             ": --skip-missing leaves out some runs of a setting, never all");
+    }
     if (tables.written) {
         finish_iohprofiler_setting(study, s, ioh);
     }
     return results;
 }
 
-// Whether the two settings' reports are byte for byte the same, seed by seed.
-bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
-    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
-        const std::string seed_text = std::to_string(seed);
-        if (read_or_fail(report_path(study.runs, a.id, seed_text)) !=
-            read_or_fail(report_path(study.runs, b.id, seed_text))) {
+// Whether the two settings' reports are byte for byte the same, seed by seed (both of the
+// same seeds).
+bool same_reports(const Study& study, std::size_t a, std::size_t b) {
+    const std::vector<Run>& runs = study.table.results[a].runs.runs;
+    const std::vector<Run>& other = study.table.results[b].runs.runs;
+    if (runs.size() != other.size()) {
+        return false;
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].seed != other[r].seed ||
+            read_or_fail(report_path(study.runs, study.table.settings[a].id, runs[r].seed)) !=
+                read_or_fail(report_path(study.runs, study.table.settings[b].id, runs[r].seed))) {
             return false;
         }
     }
@@ -381,8 +398,7 @@ std::vector<int> find_same_runs(const Study& study) {
     std::map<unsigned long long, std::vector<std::size_t>> by_hash;
     for (std::size_t s = 0; s < study.table.settings.size(); ++s) {
         for (std::size_t earlier : by_hash[results[s].reports_hash]) {
-            if (same[earlier] < 0 &&
-                same_reports(study, study.table.settings[earlier], study.table.settings[s])) {
+            if (same[earlier] < 0 && same_reports(study, earlier, s)) {
                 same[s] = static_cast<int>(earlier);
                 break;
             }
@@ -402,6 +418,7 @@ void write_text_file(const std::string& path, const std::string& text) {
 void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER] [--show "
                  "SETTINGS]\n"
+                 "                                  [--skip-missing]\n"
               << "\n"
               << "Reads the reports under STUDY_FOLDER/runs/ of the study that study.conf and\n"
               << "settings.csv describe, writes runs.csv and iohanalyzer.csv (unless study.conf\n"
@@ -410,11 +427,15 @@ void print_help() {
               << "table. With --plot-data it also writes the data files of the pictures into\n"
               << "FOLDER and, beside the summary, their plan " << kPicturePlanFile
               << ": each gnuplot job\nwith its values and pictures, the pictures of the "
-                 "settings --show names as\ngaminimize-study's --show does.\n"
+                 "settings --show names as\ngaminimize-study's --show does. With --skip-missing "
+                 "a run whose report is\nmissing is left out and named in summary.txt and "
+                 "conclusions.csv; the groups\nwith missing runs are compared as independent "
+                 "samples (runs unpaired).\n"
               << "\n"
               << "Examples:\n"
               << "  gaminimize-study --runs 5 --out study-a\n"
               << "  gaminimize-study-summarise study-a\n"
+              << "  gaminimize-study-summarise study-a --skip-missing\n"
               << "\n"
               << "Exit status:\n"
               << "  0  done\n"
@@ -440,6 +461,14 @@ const std::vector<OptionDefinition>& summarise_options() {
          "",
          "where the data files of the pictures go"},
         show_option(),
+        {"skip-missing",
+         "",
+         OptionKind::kFlag,
+         0,
+         0,
+         {},
+         "",
+         "leave out the runs without a report, naming them"},
     };
     return options;
 }
@@ -459,15 +488,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!read || line.operands.size() != 1) {
-        return usage_error(error.empty() ? "expected STUDY_FOLDER, --plot-data FOLDER and --show "
-                                           "SETTINGS"
+        return usage_error(error.empty() ? "expected STUDY_FOLDER, --plot-data FOLDER, --show "
+                                           "SETTINGS and --skip-missing"
                                          : error);
     }
     std::string plot_data;
     std::vector<std::string> shown;
+    bool skip_missing = false;
     for (const GivenOption& given : line.options) {
         if (given.option->name == "plot-data") {
             plot_data = given.value.text;
+        } else if (given.option->name == "skip-missing") {
+            skip_missing = true;
         } else {
             shown = shown_names(given.value.text);
         }
@@ -476,7 +508,7 @@ int main(int argc, char** argv) {
 
     GenerationTables tables = open_generation_tables(study);
     for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, tables));
+        study.table.results.push_back(read_setting(study, s, tables, skip_missing));
     }
     finish_generation_tables(tables);
     const AnalysisOutputs outputs = analysis_outputs(

@@ -53,12 +53,28 @@ template <typename Row>
 Table<Row> description_columns() {
     return {
         {"program", [](const Row& r, std::string& t) { t += r.setting.program; }, nullptr},
-        {"population", [](const Row& r, std::string& t) { append_whole(t, r.setting.population); },
+        // Empty where the data give none (a table of another algorithm), never a made-up 0.
+        {"population",
+         [](const Row& r, std::string& t) {
+             if (r.setting.given_population) {
+                 append_whole(t, r.setting.population);
+             }
+         },
          nullptr},
-        {"children", [](const Row& r, std::string& t) { append_whole(t, r.setting.children); },
+        {"children",
+         [](const Row& r, std::string& t) {
+             if (r.setting.given_children) {
+                 append_whole(t, r.setting.children);
+             }
+         },
          nullptr},
         {"generations",
-         [](const Row& r, std::string& t) { append_whole(t, r.setting.generations); }, nullptr},
+         [](const Row& r, std::string& t) {
+             if (r.setting.given_generations) {
+                 append_whole(t, r.setting.generations);
+             }
+         },
+         nullptr},
     };
 }
 

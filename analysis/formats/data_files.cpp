@@ -309,14 +309,15 @@ bool read_listed_runs(RunsReading& reading, const SettingDescription& descriptio
         }
         const std::string seed = instance_seed(info.instance, number);
         draft.run_of_seed.emplace(seed, draft.runs.size());
-        draft.runs.push_back({seed, {file, line}, {file, line}, {}, {}, info.evaluations});
+        draft.runs.push_back(
+            {seed, {file, line}, {file, line}, {}, {}, {}, true, info.evaluations});
         return true;
     };
     visitor.point = [&](std::size_t line, long long evaluations, double value,
                         std::string& failure) {
         SettingDraft& draft = reading.settings[s];
-        return extend_run(reading, draft.runs.back(), draft, {file, line}, evaluations, value, true,
-                          failure);
+        return extend_run(reading, draft.runs.back(), draft, {file, line}, evaluations, value,
+                          Logging::data_lines, failure);
     };
     if (!read_data_file(data_path, layout, visitor, error)) {
         if (error.rfind("cannot read", 0) == 0) {

@@ -54,7 +54,7 @@ bool read(const std::string& path, RunsReading& reading, std::string& error) {
             seed = row.seed;
             const auto [at, added] = setting->run_of_seed.emplace(seed, setting->runs.size());
             if (added) {
-                setting->runs.push_back({seed, place, place, {}, {}, 0});
+                setting->runs.push_back({seed, place, place, {}, {}, {}, true, 0});
             }
             run = &setting->runs[at->second];
         }
@@ -63,7 +63,7 @@ bool read(const std::string& path, RunsReading& reading, std::string& error) {
             known.emplace(static_cast<std::size_t>(setting - reading.settings.data()), difference);
         entry->second = std::max(entry->second, difference);
         return extend_run(reading, *run, *setting, place, row.evaluations, row.best_so_far_value,
-                          false, error);
+                          Logging::table_rows, error);
     };
     if (!visit_rows(text, iohanalyzer_table(), point, error)) {
         if (error.rfind(path, 0) != 0) {

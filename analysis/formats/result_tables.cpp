@@ -22,6 +22,13 @@ bool read_value(const std::string& text, double& value) {
     return read_decimal(text, value);
 }
 
+// N (k 0), M (1) or G (2) of a configuration, "" where the data give none.
+std::string count_text(const RobustnessRow& row, int k) {
+    const bool given[] = {row.given_population, row.given_children, row.given_generations};
+    const long long count[] = {row.population, row.children, row.generations};
+    return given[k] ? std::to_string(count[k]) : "";
+}
+
 }  // namespace
 
 const Table<SummaryRow>& summary_table() {
@@ -160,11 +167,9 @@ const Table<RobustnessRow>& robustness_table() {
     using Row = RobustnessRow;
     static const Table<Row> table = {
         {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
-        {"population", [](const Row& r, std::string& t) { append_whole(t, r.population); },
-         nullptr},
-        {"children", [](const Row& r, std::string& t) { append_whole(t, r.children); }, nullptr},
-        {"generations", [](const Row& r, std::string& t) { append_whole(t, r.generations); },
-         nullptr},
+        {"population", [](const Row& r, std::string& t) { t += count_text(r, 0); }, nullptr},
+        {"children", [](const Row& r, std::string& t) { t += count_text(r, 1); }, nullptr},
+        {"generations", [](const Row& r, std::string& t) { t += count_text(r, 2); }, nullptr},
         {"objectives", [](const Row& r, std::string& t) { t += r.objectives; }, nullptr},
         {"ranks", [](const Row& r, std::string& t) { t += r.ranks; }, nullptr},
         {"mean_rank", [](const Row& r, std::string& t) { t += format_value(r.mean_rank); },
@@ -188,8 +193,10 @@ const Table<RobustnessRow>& robust_table() {
         {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
         {"N, M, G",
          [](const Row& r, std::string& t) {
-             t += std::to_string(r.population) + ", " + std::to_string(r.children) + ", " +
-                  std::to_string(r.generations);
+             for (int k = 0; k < 3; ++k) {
+                 const std::string count = count_text(r, k);
+                 t += (k > 0 ? ", " : "") + (count.empty() ? "-" : count);
+             }
          },
          nullptr},
         {"rank per objective",
@@ -211,6 +218,53 @@ const Table<RobustnessRow>& robust_table() {
                  t += " (p " + format_short(r.comparison_p) + ")";
              }
          },
+         nullptr},
+    };
+    return table;
+}
+
+const Table<ProgramRow>& programs_table() {
+    using Row = ProgramRow;
+    static const Table<Row> table = {
+        {"objective", [](const Row& r, std::string& t) { t += r.objective; }, nullptr},
+        {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
+        {"setting", [](const Row& r, std::string& t) { t += r.setting; }, nullptr},
+        {"rank", [](const Row& r, std::string& t) { t += format_value(r.rank); }, nullptr},
+        {"comparison",
+         [](const Row& r, std::string& t) { t += verdict_words(r.comparison.verdict); }, nullptr},
+        {"comparison_p",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.p_value); }, nullptr},
+        {"a12", [](const Row& r, std::string& t) { t += format_value(r.comparison.a12); }, nullptr},
+        {"a12_low",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.low); },
+         nullptr},
+        {"a12_high",
+         [](const Row& r, std::string& t) { t += format_value(r.comparison.a12_interval.high); },
+         nullptr},
+        {"against the best",
+         [](const Row& r, std::string& t) { t += comparison_text(r.comparison); }, nullptr},
+    };
+    return table;
+}
+
+const Table<ProgramPair>& program_pairs_table() {
+    using Row = ProgramPair;
+    static const Table<Row> table = {
+        {"program", [](const Row& r, std::string& t) { t += r.program; }, nullptr},
+        {"other", [](const Row& r, std::string& t) { t += r.other; }, nullptr},
+        {"mean_rank", [](const Row& r, std::string& t) { t += format_value(r.mean_rank); },
+         nullptr},
+        {"other_mean_rank",
+         [](const Row& r, std::string& t) { t += format_value(r.other_mean_rank); }, nullptr},
+        {"p", [](const Row& r, std::string& t) { t += format_value(r.p); }, nullptr},
+        {"verdict",
+         [](const Row& r, std::string& t) {
+             t += r.p < kSignificance ? "distinguishable" : "not distinguishable";
+         },
+         nullptr},
+        {"objectives", [](const Row& r, std::string& t) { append_whole(t, r.objectives); },
+         nullptr},
+        {"friedman_p", [](const Row& r, std::string& t) { t += format_value(r.friedman_p); },
          nullptr},
     };
     return table;
@@ -244,7 +298,10 @@ const Table<SummaryRow>& conclusions_table() {
         {"success rate [95% interval]", write_success_text, nullptr},
         {"ERT [95% interval]", write_ert_text, nullptr},
         {"against the best",
-         [](const Row& r, std::string& t) { t += comparison_text(r.comparison); }, nullptr},
+         [](const Row& r, std::string& t) {
+             t += comparison_text(r.comparison) + missing_runs_text(r.missing_seeds);
+         },
+         nullptr},
         {"final median", write_final_median_text, nullptr},
     };
     return table;
@@ -272,7 +329,7 @@ bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, st
 }
 
 std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
-                                        const Analysis& analysis) {
+                                        const Analysis& analysis, bool with_programs) {
     const std::vector<SummaryRow>& conclusions = analysis.conclusions;
     const bool judged = std::any_of(
         table.settings.begin(), table.settings.end(),
@@ -280,7 +337,7 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
     const auto text = [judged](const auto& columns, const auto& rows) {
         return judged ? csv_text(with_judging(columns), rows) : csv_text(columns, rows);
     };
-    return {
+    std::vector<AnalysisFile> files = {
         {folder_path(folder, kSummaryFile), text(summary_table(), conclusions)},
         {folder_path(folder, kConclusionsFile), text(conclusions_table(), conclusions)},
         {folder_path(folder, kVerdictsFile), text(verdicts_table(), analysis.verdicts)},
@@ -288,7 +345,14 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
          text(targets_table(), target_rows(table, analysis.ladders))},
         {folder_path(folder, kBudgetsFile), text(budgets_table(), analysis.budgets)},
         {folder_path(folder, kRobustnessFile), csv_text(robustness_table(), analysis.robustness)},
-        {folder_path(folder, kRobustFile), csv_text(robust_table(), analysis.robustness)},
-        {folder_path(folder, kSummaryTextFile),
-         format_table(table.target, conclusions, analysis.verdicts)}};
+        {folder_path(folder, kRobustFile), csv_text(robust_table(), analysis.robustness)}};
+    if (with_programs) {
+        files.push_back({folder_path(folder, kProgramsFile),
+                         csv_text(programs_table(), analysis.programs.rows)});
+        files.push_back({folder_path(folder, kProgramPairsFile),
+                         csv_text(program_pairs_table(), analysis.programs.pairs)});
+    }
+    files.push_back({folder_path(folder, kSummaryTextFile),
+                     format_table(table.target, conclusions, analysis.verdicts)});
+    return files;
 }

@@ -19,6 +19,9 @@ inline constexpr std::string_view kTargetsFile = "targets.csv";        // the la
 inline constexpr std::string_view kBudgetsFile = "budgets.csv";        // the fixed budgets
 inline constexpr std::string_view kRobustnessFile = "robustness.csv";  // across objectives
 inline constexpr std::string_view kRobustFile = "robust.csv";  // the page's robustness table
+// With --compare programs: each objective's programs, and every pair across objectives.
+inline constexpr std::string_view kProgramsFile = "programs.csv";
+inline constexpr std::string_view kProgramPairsFile = "program-pairs.csv";
 
 // Every digit of each value.
 const Table<SummaryRow>& summary_table();
@@ -36,6 +39,9 @@ const Table<BudgetRow>& budgets_table();
 const Table<RobustnessRow>& robustness_table();
 // The page's robustness table: the same rows formatted for a reader.
 const Table<RobustnessRow>& robust_table();
+
+const Table<ProgramRow>& programs_table();
+const Table<ProgramPair>& program_pairs_table();
 
 // The table with, last, how its rows' values are judged: direction (minimise or maximise) and
 // targets (above the known optimum, or absolute: values of the best-so-far). An analysis whose
@@ -67,6 +73,7 @@ struct AnalysisFile {
 };
 
 // summary.csv, conclusions.csv, verdicts.csv, targets.csv, budgets.csv, robustness.csv,
-// robust.csv and, last, summary.txt (format_table, the table the commands print) in folder.
+// robust.csv, with_programs programs.csv and program-pairs.csv, and, last, summary.txt
+// (format_table, the table the commands print) in folder.
 std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
-                                        const Analysis& analysis);
+                                        const Analysis& analysis, bool with_programs = false);

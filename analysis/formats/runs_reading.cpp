@@ -1,13 +1,14 @@
 #include "runs_reading.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <utility>
 
 #include "numbers.h"
 #include "setting.h"
+#include "texts.h"
 
 namespace {
 
@@ -47,62 +48,7 @@ bool same_description(const RunsReading& reading, const SettingDraft& setting,
 
 }  // namespace
 
-bool natural_before(const std::string& a, const std::string& b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            const std::size_t from_i = i;
-            const std::size_t from_j = j;
-            while (i < a.size() && digit(a[i])) {
-                ++i;
-            }
-            while (j < b.size() && digit(b[j])) {
-                ++j;
-            }
-            const std::string_view x = std::string_view(a).substr(from_i, i - from_i);
-            const std::string_view y = std::string_view(b).substr(from_j, j - from_j);
-            if (x.size() != y.size() || x != y) {
-                return x.size() != y.size() ? x.size() < y.size() : x < y;
-            }
-        } else {
-            if (a[i] != b[j]) {
-                return a[i] < b[j];
-            }
-            ++i;
-            ++j;
-        }
-    }
-    return a.size() - i < b.size() - j;
-}
-
 namespace {
-
-// The settings of each objective and program are paired by seed, so they need the same seeds.
-bool check_seeds(const RunsReading& reading, const RunsTable& table, std::string& error) {
-    for (const std::vector<std::size_t>& group : groups_of(table)) {
-        const SettingDraft& first = reading.settings[group.front()];
-        for (std::size_t s : group) {
-            const SettingDraft& setting = reading.settings[s];
-            for (const auto& [one, other] :
-                 {std::pair{&setting, &first}, std::pair{&first, &setting}}) {
-                for (const RunDraft& run : one->runs) {
-                    if (other->run_of_seed.count(run.seed) == 0) {
-                        error = place_text(reading, run.first, reading.seed_column) + ": setting " +
-                                table.settings[other - reading.settings.data()].id +
-                                " has no run of seed " + run.seed + ", which " +
-                                table.settings[one - reading.settings.data()].id +
-                                " has: the settings of an objective and program are compared "
-                                "seed by seed and need the same seeds";
-                        return false;
-                    }
-                }
-            }
-        }
-    }
-    return true;
-}
 
 long long count_or(const std::string& text, long long otherwise) {
     long long count = otherwise;
@@ -234,6 +180,54 @@ void set_references(RunsTable& table) {
     }
 }
 
+// The run's points by rising evaluations and its values turned into its best-so-far, the least
+// up to each point. False with error naming both rows where a table logs one evaluation of the
+// run twice with different values (twice the same value is one point); id names the setting,
+// maximise says how its values are shown.
+bool finish_run(const RunsReading& reading, const std::string& id, bool maximise, RunDraft& run,
+                std::string& error) {
+    if (!run.rising) {
+        std::vector<std::size_t> order(run.evaluations.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&run](std::size_t a, std::size_t b) {
+            return run.evaluations[a] < run.evaluations[b];
+        });
+        run.evaluations = in_order(std::move(run.evaluations), order);
+        run.values = in_order(std::move(run.values), order);
+        run.places = in_order(std::move(run.places), order);
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (kept > 0 && run.evaluations[k] == run.evaluations[kept - 1]) {
+                if (run.values[k] == run.values[kept - 1]) {
+                    continue;
+                }
+                const auto shown = [maximise](double value) {
+                    return format_value(maximise && value != 0 ? -value : value);
+                };
+                error = place_text(reading, run.places[k], "evaluations") + ": evaluations " +
+                        std::to_string(run.evaluations[k]) + " logged with " +
+                        shown(run.values[k]) + ", where " +
+                        other_place(reading, run.places[kept - 1], run.places[k]) +
+                        " logs them with " + shown(run.values[kept - 1]) + ", in run " + run.seed +
+                        " of setting " + id + ": a run logs each evaluation once";
+                return false;
+            }
+            run.evaluations[kept] = run.evaluations[k];
+            run.values[kept] = run.values[k];
+            run.places[kept] = run.places[k];
+            ++kept;
+        }
+        run.evaluations.resize(kept);
+        run.values.resize(kept);
+        run.rising = true;
+    }
+    run.places = {};
+    for (std::size_t k = 1; k < run.values.size(); ++k) {
+        run.values[k] = std::min(run.values[k], run.values[k - 1]);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::size_t add_source(RunsReading& reading, const std::string& path, bool rows) {
@@ -267,26 +261,28 @@ SettingDraft* setting_of(RunsReading& reading, const std::string& key, const std
 }
 
 bool extend_run(const RunsReading& reading, RunDraft& run, const SettingDraft& setting,
-                const Place& place, long long evaluations, double value, bool may_repeat,
+                const Place& place, long long evaluations, double value, Logging logging,
                 std::string& error) {
     const double judged = setting.description.maximise && value != 0 ? -value : value;
-    if (!run.evaluations.empty() && (evaluations < run.evaluations.back() ||
-                                     (evaluations == run.evaluations.back() && !may_repeat))) {
-        error =
-            place_text(reading, place, "evaluations") + ": " +
-            (reading.files[place.file].rows ? "" : "evaluations ") + std::to_string(evaluations) +
-            " after " + std::to_string(run.evaluations.back()) + " in the same run: " +
-            (may_repeat ? "the counts of a run must not go back" : "the counts of a run must rise");
+    const bool after = run.evaluations.empty() || evaluations > run.evaluations.back();
+    if (logging == Logging::data_lines && !after) {
+        if (evaluations == run.evaluations.back()) {
+            run.values.back() = std::min(run.values.back(), judged);
+            run.last = place;
+            return true;
+        }
+        error = place_text(reading, place, "evaluations") + ": evaluations " +
+                std::to_string(evaluations) + " after " + std::to_string(run.evaluations.back()) +
+                " in the same run: the counts of a run must not go back";
         return false;
     }
+    run.rising = run.rising && after;
     run.last = place;
-    if (!run.evaluations.empty() && evaluations == run.evaluations.back()) {
-        run.best_so_far.back() = std::min(run.best_so_far.back(), judged);
-        return true;
-    }
     run.evaluations.push_back(evaluations);
-    run.best_so_far.push_back(run.best_so_far.empty() ? judged
-                                                      : std::min(judged, run.best_so_far.back()));
+    run.values.push_back(judged);
+    if (logging == Logging::table_rows) {
+        run.places.push_back(place);
+    }
     return true;
 }
 
@@ -310,13 +306,13 @@ bool add_point(RunsReading& reading, const std::string& key, const std::string& 
     if (seed != reading.last_seed || reading.last_seed.empty()) {
         auto [run_at, new_run] = setting.run_of_seed.emplace(seed, setting.runs.size());
         if (new_run) {
-            setting.runs.push_back({seed, place, place, {}, {}, 0});
+            setting.runs.push_back({seed, place, place, {}, {}, {}, true, 0});
         }
         reading.last_seed = seed;
         reading.last_run = run_at->second;
     }
     return extend_run(reading, setting.runs[reading.last_run], setting, place, evaluations, value,
-                      false, error);
+                      Logging::table_rows, error);
 }
 
 std::string instance_seed(const std::string& instance, std::size_t number) {
@@ -343,26 +339,37 @@ bool build_table(RunsReading& reading, const MinimumOf& minimum_of, ReadTable& r
         }
         table.grid.push_back({0, description.program, count_or(description.population, 0),
                               count_or(description.children, 0),
-                              count_or(description.generations, static_cast<long long>(points))});
+                              count_or(description.generations, static_cast<long long>(points)),
+                              !description.population.empty(), !description.children.empty(),
+                              !description.generations.empty()});
         SettingFacts facts;
         facts.id = ids[s];
         facts.objective = labels[s];
+        if (setting.id.empty()) {
+            facts.algorithm = description.algorithm;
+        }
         facts.judging.maximise = description.maximise;
         known_optimum(reading, setting, minimum_of, facts);
         SettingResults results;
         for (RunDraft& run : setting.runs) {
+            if (!finish_run(reading, ids[s], description.maximise, run, error)) {
+                return false;
+            }
             const long long end = std::max(run.end, run.evaluations.back());
             add_run(results, facts, judged_target(facts, table.target), run.seed, run.evaluations,
-                    std::move(run.best_so_far), end);
+                    std::move(run.values), end);
             run.evaluations = {};
         }
         table.settings.push_back(facts);
         table.results.push_back(std::move(results));
         read.first_places.push_back(setting.first);
     }
-    if (!check_seeds(reading, table, error)) {
-        return false;
-    }
+    const std::vector<std::size_t> order = canonical_order(table.grid, table.settings);
+    table.grid = in_order(std::move(table.grid), order);
+    table.settings = in_order(std::move(table.settings), order);
+    table.results = in_order(std::move(table.results), order);
+    read.first_places = in_order(std::move(read.first_places), order);
+    reading.settings = in_order(std::move(reading.settings), order);
     set_references(table);
     read.same = find_same_runs(table);
     read.files = reading.files;

@@ -62,13 +62,21 @@ struct SettingDescription {
     bool direction_stated = false;  // the data say which way they optimise
 };
 
+// How a format logs the points of a run. A table's rows may come in any order: they are sorted
+// by their evaluations once every row is read, and an evaluation logged twice with two values
+// is refused. A data file's lines follow the run: its evaluations never go back, and an
+// evaluation logged again keeps the least value.
+enum class Logging { table_rows, data_lines };
+
 struct RunDraft {
     std::string seed;
     Place first;
     Place last;
     std::vector<long long> evaluations;
-    std::vector<double> best_so_far;  // the least value up to each point, maximised values negated
-    long long end = 0;                // the run's own end, where it goes on beyond its last point
+    std::vector<double> values;  // logged at each point, maximised values negated
+    std::vector<Place> places;   // of each point, where a table's rows log them
+    bool rising = true;          // each point came after the one before it
+    long long end = 0;           // the run's own end, where it goes on beyond its last point
 };
 
 struct SettingDraft {
@@ -108,30 +116,27 @@ SettingDraft* setting_of(RunsReading& reading, const std::string& key, const std
                          std::string& error);
 
 // Extends a run by one logged point: value as the data give it, negated where the setting
-// maximises, the least so far kept. Evaluations must rise (may_repeat: or stay, where a data
-// file logs one evaluation twice); false with error "PLACE: ..." else.
+// maximises, as the format logs it. False with error "PLACE: ..." where a data file's
+// evaluations go back.
 bool extend_run(const RunsReading& reading, RunDraft& run, const SettingDraft& setting,
-                const Place& place, long long evaluations, double value, bool may_repeat,
+                const Place& place, long long evaluations, double value, Logging logging,
                 std::string& error);
 
-// One point of a run of a table, row by row: key tells settings apart. False with error
-// "PLACE: ..." when the row describes its setting otherwise than its first row or a run's counts
-// do not rise.
+// One point of a run of a table, row by row (in any order): key tells settings apart. False with
+// error "PLACE: ..." when the row describes its setting otherwise than its first row.
 bool add_point(RunsReading& reading, const std::string& key, const std::string& id,
                const SettingDescription& description, const std::string& seed, const Place& place,
                long long evaluations, double value, std::string& error);
-
-// Labels in natural order: their runs of digits by number (fewer digits first), the rest as
-// text, so that seed 2 comes before seed 10 and instance 2-1 before 10-1.
-bool natural_before(const std::string& a, const std::string& b);
 
 // The seed of a run of the field's formats: its instance and its number among the runs of that
 // instance, "INSTANCE-NUMBER".
 std::string instance_seed(const std::string& instance, std::size_t number);
 
-// The table of the runs read, with the target already in read.table. False with error one line
-// naming the file and line when two settings would get one name, the settings of an objective
-// disagree on their direction, the settings of an objective and program do not share their
-// seeds, or a setting has no known optimum while its target is not absolute.
+// The table of the runs read, with the target already in read.table, its settings in canonical
+// order and each one's runs by seed. False with error one line naming the file and line when
+// two settings would get one name, the settings of an objective disagree on their direction,
+// a run logs one evaluation twice with different values, or a setting has no known optimum
+// while its target is not absolute. Settings of one objective and program that do not share
+// their seeds are compared as independent samples.
 bool build_table(RunsReading& reading, const MinimumOf& minimum_of, ReadTable& read,
                  std::string& error);

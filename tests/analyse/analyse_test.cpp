@@ -2,14 +2,18 @@
 // algorithm with labels of its own is analysed and drawn, and a malformed table is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "csv.h"
 #include "program_runner.h"
 #include "scratch_folder.h"
 #include "study_commands.h"
+#include "text.h"
 
 namespace {
 
@@ -124,6 +128,10 @@ TEST_F(AnalyseTest, ATableOfAnotherAlgorithmWithLabelsOfItsOwnIsAnalysedAndDrawn
         EXPECT_EQ(fields.at("successes"), row[3]);
         EXPECT_EQ(fields.at("ert"), row[4]);
         EXPECT_EQ(fields.at("comparison"), row[5]) << row[0];
+        // The table gives no N, M and G: they are empty, not 0.
+        for (const char* column : {"population", "children", "generations"}) {
+            EXPECT_EQ(fields.at(column), "") << row[0] << " " << column;
+        }
     }
     // The ladder at the table's own points: cma-b reaches 0.001 in every run, 1e-4 in one.
     Csv targets;
@@ -192,6 +200,149 @@ TEST_F(AnalyseTest, ATableOfAnotherAlgorithmWithLabelsOfItsOwnIsAnalysedAndDrawn
     EXPECT_EQ(plan.find("titles=cma-b"), std::string::npos) << plan;
 }
 
+// The same runs in any order of rows, runs and settings give every file byte for byte. The
+// table has ties that an order could break: p-deep and p-wide share their runs (tied rank sums
+// in objective 1, tied ECDF areas across objectives for the ranking of configurations), and so
+// do q-a and q-b; the names are in no order that the rows' first order follows.
+TEST_F(AnalyseTest, TheSameRunsInAnyOrderOfRowsRunsAndSettingsGiveTheSameFiles) {
+    const struct {
+        std::string id, objective, program, population, children;
+        int shape;  // settings of one shape have the same runs
+    } settings[] = {
+        {"p-small", "1", "p", "10", "5", 0}, {"p-wide", "1", "p", "20", "5", 1},
+        {"p-deep", "1", "p", "10", "10", 1}, {"p-small2", "2", "p", "10", "5", 2},
+        {"p-wide2", "2", "p", "20", "5", 0}, {"p-deep2", "2", "p", "10", "10", 0},
+        {"q-b", "1", "q", "20", "5", 2},     {"q-a", "1", "q", "10", "5", 2},
+    };
+    // Per setting, per seed, its rows by rising evaluations.
+    std::vector<std::vector<std::vector<std::string>>> runs;
+    for (const auto& setting : settings) {
+        runs.emplace_back();
+        for (int seed = 1; seed <= 4; ++seed) {
+            runs.back().emplace_back();
+            for (int point = 0; point < 3; ++point) {
+                const int value = std::max(0, 6 - 2 * point - (setting.shape + 1) * seed % 4);
+                runs.back().back().push_back(
+                    csv_line({setting.id, setting.objective, setting.program, setting.population,
+                              setting.children, "3", std::to_string(seed),
+                              std::to_string(10 * (point + 1)), std::to_string(value), "0"}));
+            }
+        }
+    }
+    const std::string header =
+        "setting,objective,program,population,children,generations,seed,evaluations,"
+        "best_so_far,known_minimum\n";
+    // The rows: settings, and runs within them, in the orders given, each run's rows forwards
+    // or backwards.
+    const auto table = [&](const std::vector<std::size_t>& setting_order, bool runs_reversed,
+                           bool rows_reversed) {
+        std::vector<std::string> rows;
+        for (std::size_t s : setting_order) {
+            std::vector<std::vector<std::string>> of_setting = runs[s];
+            if (runs_reversed) {
+                std::reverse(of_setting.begin(), of_setting.end());
+            }
+            for (std::vector<std::string>& run : of_setting) {
+                if (rows_reversed) {
+                    std::reverse(run.begin(), run.end());
+                }
+                rows.insert(rows.end(), run.begin(), run.end());
+            }
+        }
+        return rows;
+    };
+    const std::vector<std::size_t> forwards = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<std::size_t> backwards = {7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<std::size_t> mixed = {3, 6, 1, 7, 0, 5, 2, 4};
+    std::vector<std::string> shuffled = table(forwards, false, false);
+    std::mt19937 draw(37);
+    std::shuffle(shuffled.begin(), shuffled.end(), draw);
+    const struct {
+        std::string what;
+        std::vector<std::string> rows;
+    } orders[] = {
+        {"settings backwards", table(backwards, false, false)},
+        {"settings mixed, runs backwards", table(mixed, true, false)},
+        {"every run's rows backwards", table(forwards, false, true)},
+        {"every row anywhere", shuffled},
+    };
+    const std::string path = folder_ + "/table.csv";
+    write_file(path, header + join(table(forwards, false, false), ""));
+    const CommandRun first = run_command(ANALYSE_PATH, {path, "--out", folder_ + "/first"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto expected = files_in(folder_ + "/first");
+    // The ties are there to be broken: p-deep, first by name, is the best of objective 1 and p.
+    EXPECT_EQ(rows_by_setting(folder_ + "/first/summary.csv").at("p-deep").at("comparison"),
+              "best");
+    EXPECT_EQ(rows_by_setting(folder_ + "/first/summary.csv").at("q-a").at("comparison"), "best");
+    int number = 0;
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        write_file(path, header + join(order.rows, ""));
+        const std::string out = folder_ + "/" + std::to_string(++number);
+        const CommandRun run = run_command(ANALYSE_PATH, {path, "--out", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, first.out);
+        const auto files = files_in(out);
+        ASSERT_EQ(files.size(), expected.size());
+        for (const auto& [name, text] : files) {
+            ASSERT_EQ(expected.count(name), 1u) << name;
+            EXPECT_TRUE(text == expected.at(name)) << name << " differs";
+        }
+    }
+}
+
+// --compare programs: each objective's programs at their best settings and every pair across
+// the objectives in programs.csv and program-pairs.csv, shown on the page and drawn as a
+// critical-difference diagram. On objectives f and g, p's setting p-fast reaches the target at
+// 10 evaluations at each of three seeds and p-slow at 20, q's only setting at 20: p (at p-fast)
+// ranks first on both, q is not distinguishable at 2 of the 8 arrangements of three seeds, and
+// the best wins every pair: A12 1, its interval from 1 / (1 + t^2 / 9) (Wilson at rate 1 of 3R
+// trials, t = qt(0.975, 2), by R); across the two objectives the rank sums 2 and 4 are
+// reached by 2 of the 4 arrangements, p 0.5.
+TEST_F(AnalyseTest, ProgramsComparedAsProgramsOnTheirObjectivesAndAcross) {
+    std::string text = "setting,objective,program,seed,evaluations,best_so_far,known_minimum\n";
+    for (const char* objective : {"f", "g"}) {
+        for (const auto& [setting, program, at_10] :
+             {std::tuple{"p-fast", "p", "0"}, {"p-slow", "p", "1"}, {"q-only", "q", "1"}}) {
+            for (const char* seed : {"1", "2", "3"}) {
+                const std::string id = std::string(objective) + "-" + setting;
+                text += csv_line({id, objective, program, seed, "10", at_10, "0"});
+                text += csv_line({id, objective, program, seed, "20", "0", "0"});
+            }
+        }
+    }
+    write_file(folder_ + "/t.csv", text);
+    const std::string out = folder_ + "/out";
+    const CommandRun run =
+        run_command(ANALYSE_PATH, {folder_ + "/t.csv", "--out", out, "--compare=programs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(out + "/programs.csv"),
+              "objective,program,setting,rank,comparison,comparison_p,a12,a12_low,a12_high,"
+              "against the best\n"
+              "f,p,f-p-fast,1,best,NA,NA,NA,NA,best\n"
+              "f,q,f-q-only,2,not distinguishable,0.25,1,0.327120223671948,1,"
+              "\"not distinguishable (p 0.25); the best wins 100% [32.71, 100] of pairs\"\n"
+              "g,p,g-p-fast,1,best,NA,NA,NA,NA,best\n"
+              "g,q,g-q-only,2,not distinguishable,0.25,1,0.327120223671948,1,"
+              "\"not distinguishable (p 0.25); the best wins 100% [32.71, 100] of pairs\"\n");
+    const std::vector<std::string> pairs = split_lines(read_file(out + "/program-pairs.csv"));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[1].rfind("p,q,1,2,0.5,not distinguishable,2,", 0), 0u) << pairs[1];
+    EXPECT_NE(read_file(out + "/pictures.csv").find("critical-difference.gp,programs=2"),
+              std::string::npos);
+    EXPECT_TRUE(path_exists(out + "/pictures/critical-difference.svg"));
+    const std::string page = read_file(out + "/index.html");
+    for (const char* shown : {"program-pairs.csv", "pictures/critical-difference.svg"}) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+    }
+    // Without the option, neither file.
+    const CommandRun plain = run_command(
+        ANALYSE_PATH, {folder_ + "/t.csv", "--out", folder_ + "/plain", "--no-pictures"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_FALSE(path_exists(folder_ + "/plain/programs.csv"));
+}
+
 TEST_F(AnalyseTest, AMalformedTableIsRefusedByRowAndColumnAndNothingIsWritten) {
     const std::string header = "setting,objective,program,seed,evaluations,best_so_far\n";
     const struct {
@@ -203,7 +354,6 @@ TEST_F(AnalyseTest, AMalformedTableIsRefusedByRowAndColumnAndNothingIsWritten) {
         {"setting,evaluations,best_so_far\na,10,1\n", "row 0, column seed"},
         {header + "a,0,p,1,10,-40\na,0,p,1,10,-41\n", "row 2, column evaluations"},
         {header + "a,0,p,1,10,-40\na,0,p,1\n", "row 2, column evaluations: missing"},
-        {header + "a,0,p,1,10,-40\nb,0,p,2,10,-40\n", "row 2, column seed"},
         {header + "a,0,p,1,10,-40\na,1,p,1,20,-41\n", "row 2, column objective"},
         {header + "a,sphere,p,1,10,-40\n", "row 1, column known_minimum"},
         {"evaluations,above_minimum,function_id,algorithm_id,dimension,run_id,raw_y\n"
@@ -304,6 +454,7 @@ TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
         {{table, "--out", "x", "--budgets", "0"},
          "--budgets: '0' is not a whole number from 1 to 2147483647"},
         {{table, "--out", "x", "--no-pictures=1"}, "--no-pictures takes no value"},
+        {{table, "--out", "x", "--compare", "algorithms"}, "--compare"},
         {{readable, "--out", "x", "--show", "b"}, "--show: 'b' names no setting"},
         {{readable, "--out", "x", "--show", "a,a"}, "--show: 'a' is given twice"},
     };

@@ -35,12 +35,14 @@ std::string svg_text(const std::string& text) {
     return replaced(replaced(text, "&", "&amp;"), "<", "&lt;");
 }
 
-// Two settings of the objective LABEL and one of "ridge", each of two seeds.
+// Two settings of the objective LABEL and one of "zridge", each of two seeds. The settings are
+// listed by their objectives' labels, and "zridge" comes after every label tried, so that each
+// keeps the place that the plain label has.
 std::string table_of(const std::string& label) {
     std::vector<std::vector<std::string>> rows = {
         {"setting", "objective", "program", "seed", "evaluations", "best_so_far", "known_minimum"}};
     for (const auto& [setting, objective] :
-         {std::pair<std::string, std::string>{"a", label}, {"b", label}, {"c", "ridge"}}) {
+         {std::pair<std::string, std::string>{"a", label}, {"b", label}, {"c", "zridge"}}) {
         for (const std::string seed : {"s1", "s2"}) {
             const std::string last = setting == "a" ? "0.5" : seed == "s1" ? "0.0002" : "2";
             rows.push_back({setting, objective, "cma", seed, "10", "3", "0"});

@@ -203,6 +203,99 @@ TEST(A12Interval, WilsonOfTheTrialsTheSeedsPlacementsGive) {
     EXPECT_EQ(one.high, 1);
 }
 
+// A group whose arrangements are drawn (24^8 of them): the farthest setting, d, is judged by
+// the first step alone, so its p is the share of the 1999 drawn arrangements of the eight
+// seeds' ranks (each a Fisher-Yates shuffle of the seeded draws) whose range of rank sums
+// reaches its distance from a, 29 - 13, and the observed one. Worked out by an independent
+// implementation in Python of the draws (mt19937-64 from its published constants, Lemire's
+// mapping), the runs' FNV-1a seed and the count: 27 of 1999 reach it, p 28 / 2000.
+TEST(CompareWithBest, DrawnArrangementsGiveThePOfTheSeededDraws) {
+    const std::vector<std::vector<RunOutcome>> outcomes = {
+        runs_of({100, 220, 130, 400, 150, 260, 170, 180}, {}),
+        runs_of({210, 120, 230, 140, 250, 160, 270, 280}, {}),
+        runs_of({310, 320, 330, 340, 350, 360, 370, 380}, {}),
+        runs_of({410, 420, 430, 440, 450, 460, 470, 125}, {})};
+    const std::vector<Comparison> comparisons =
+        compare_with_best(outcomes, Ranking::time_to_target, {"a", "b", "c", "d"});
+    EXPECT_EQ(comparisons[0].verdict, Verdict::best);
+    EXPECT_EQ(comparisons[0].rank_sum, 13);
+    EXPECT_EQ(comparisons[3].rank_sum, 29);
+    EXPECT_DOUBLE_EQ(comparisons[3].p_value, 28.0 / 2000);
+    EXPECT_EQ(comparisons[3].verdict, Verdict::worse);
+}
+
+// Unpaired: the best's runs 100, 300, 500 against 200, 400, 600, 800, 250. A12 = 10 / 15; the
+// variance of the placements of each side over its count, V = 0.1066..., gives 4.1667 trials of
+// Wilson with t = qt(0.975, 2). End points from R, its placements counted pair by pair.
+TEST(A12Interval, UnpairedWilsonOfTheTrialsBothSidesPlacementsGive) {
+    const Interval interval =
+        a12_interval_independent(runs_of({100, 300, 500}, {}),
+                                 runs_of({200, 400, 600, 800, 250}, {}), Ranking::time_to_target);
+    EXPECT_NEAR(interval.low, 0.08351328878954728, 1e-12);
+    EXPECT_NEAR(interval.high, 0.9777265830777977, 1e-12);
+    const Interval one = a12_interval_independent(runs_of({100}, {}), runs_of({200, 300}, {}),
+                                                  Ranking::time_to_target);
+    EXPECT_EQ(one.low, 0);
+    EXPECT_EQ(one.high, 1);
+}
+
+// Independent samples, their shares of rearrangements counted by hand (the drawn p is within
+// four standard errors of 1999 draws of it):
+//   {1 2 3} against {4 5 6}: 2 of the 20 splits have means 3 apart, p 0.1;
+//   {1 2}, {3 4}, {5 6}: 6 of the 90 splits put {1 2} and {5 6} in two settings (range 4), so
+//   the farthest gets 1/15; the middle, judged among the first two alone, 2 of 6 splits (range
+//   2), so 1/3;
+//   {2.5 2.5} twice and {5.5 5.5}: a copy of the best ties it and gets 1; the other is 3 away
+//   where its two runs keep together, 18 of the 90 splits, p 1/5.
+TEST(StepDownIndependent, SharesOfTheRearrangementsOfThePooledRuns) {
+    const struct {
+        std::vector<std::vector<double>> ranks;
+        std::vector<double> p;  // NaN for the best
+    } cases[] = {
+        {{{4, 5, 6}, {1, 2, 3}}, {0.1, NAN}},
+        {{{3, 4}, {5, 6}, {1, 2}}, {1.0 / 3, 1.0 / 15, NAN}},
+        {{{2.5, 2.5}, {2.5, 2.5}, {5.5, 5.5}}, {NAN, 1, 0.2}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> p = step_down_independent_p_values(c.ranks, 37);
+        ASSERT_EQ(p.size(), c.p.size());
+        for (std::size_t s = 0; s < p.size(); ++s) {
+            if (std::isnan(c.p[s])) {
+                EXPECT_TRUE(std::isnan(p[s])) << s;
+            } else {
+                EXPECT_NEAR(p[s], c.p[s], 4 * std::sqrt(c.p[s] * (1 - c.p[s]) / 1999) + 1e-12) << s;
+            }
+        }
+    }
+}
+
+// Mid-ranks of every run pooled: the runs of 300 tie and share places 2 and 3, failures after
+// every success by their final best-so-far.
+TEST(PooledRanks, EveryRunRankedAmongAllTiesSharingTheirMean) {
+    EXPECT_EQ(
+        pooled_ranks({runs_of({300, 100}, {2}), runs_of({300}, {1, 5})}, Ranking::time_to_target),
+        (std::vector<std::vector<double>>{{2.5, 1, 5}, {2.5, 4, 6}}));
+}
+
+// Runs of their own seeds are compared as independent samples, named so in the comparison: the
+// same runs give the verdicts of the pooled test, the best the lowest mean pooled rank.
+TEST(CompareWithBest, IndependentSamplesRankPooledRunsAndSayTheyAreUnpaired) {
+    const std::vector<std::vector<RunOutcome>> outcomes = {
+        runs_of({400, 500, 600, 700, 800, 850}, {}), runs_of({100, 200, 300}, {})};
+    const std::vector<Comparison> comparisons =
+        compare_with_best(outcomes, Ranking::time_to_target, {"a", "b"}, Pairing::independent);
+    EXPECT_EQ(comparisons[1].verdict, Verdict::best);
+    EXPECT_EQ(comparisons[1].rank_sum, 2);  // places 1, 2, 3
+    EXPECT_EQ(comparisons[0].rank_sum, 6.5);
+    EXPECT_EQ(comparisons[0].pairing, Pairing::independent);
+    // 2 of the 84 splits of 9 runs into 3 and 6 have means 4.5 apart: the three best apart, or
+    // the three worst (means 8 and 3.5).
+    const double p = 2.0 / 84;
+    EXPECT_NEAR(comparisons[0].p_value, p, 4 * std::sqrt(p * (1 - p) / 1999));
+    EXPECT_EQ(comparisons[0].verdict, Verdict::worse);
+    EXPECT_EQ(comparisons[0].a12, 1);  // the best's runs win every pair
+}
+
 TEST(A12Words, VarghaDelaneyThresholdsOnBothSides) {
     const struct {
         double a12;

@@ -120,4 +120,32 @@ TEST(ReachesTarget, HoldsAtTheTargetItselfDespiteBinaryRounding) {
     EXPECT_TRUE(reaches_target(-19.5312, -19.5312, 1e-9));
 }
 
+// The draws of every permutation and resample, pinned against an independent implementation of
+// mt19937-64 from its published constants (in Python; its 10,000th output from seed 5489 is the
+// standard's 9981545732273789042), each 64-bit output split low half first and mapped by
+// Lemire's multiply-and-shift with rejection; the seed of a setting's draws is FNV-1a over the
+// bytes of each outcome's success, evaluations, final best-so-far and budget, little-endian.
+// The arrangement of a block of four ranks is the Fisher-Yates shuffle the comparison draws.
+TEST(Draws, TheSequenceTheSeedOfTheRunsAndTheArrangementsAreFixed) {
+    Draws draws(37);
+    std::vector<std::size_t> drawn;
+    for (std::uint64_t count : {2ull, 3ull, 5ull, 7ull, 1000ull, 1ull << 32}) {
+        drawn.push_back(draws.below(count));
+    }
+    EXPECT_EQ(drawn, (std::vector<std::size_t>{0, 2, 0, 2, 308, 3087770377u}));
+    const unsigned long long seed = seed_of_runs(runs_of({100, 300}, {2.5}));
+    EXPECT_EQ(seed, 13019559830325986582ull);
+    Draws arranging(seed);
+    std::vector<std::vector<std::size_t>> arrangements;
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::size_t> from = {0, 1, 2, 3};
+        for (std::size_t left = 4; left > 1; --left) {
+            std::swap(from[left - 1], from[arranging.below(left)]);
+        }
+        arrangements.push_back(from);
+    }
+    EXPECT_EQ(arrangements,
+              (std::vector<std::vector<std::size_t>>{{2, 1, 0, 3}, {3, 0, 2, 1}, {2, 0, 1, 3}}));
+}
+
 }  // namespace

@@ -129,6 +129,28 @@ TEST(PicturesToDraw, ValuesOfTheGroupAndTheHeatMap) {
     EXPECT_EQ(gnuplot_arguments(convergence).back(), "judged=min min min min");
 }
 
+// A heat map's cell holds one setting: four settings spanning two N and two M get one, and a
+// fifth that shares a cell with one of them (a table's settings named by more than N, M and G)
+// leaves the group without one, where it drew two rates over each other.
+TEST(SuccessGrids, OneSettingPerCellOrNoHeatMap) {
+    const std::vector<Setting> four = {
+        {1, "p", 5, 2, 3}, {1, "p", 8, 2, 3}, {1, "p", 5, 4, 3}, {1, "p", 8, 4, 3}};
+    std::vector<Setting> five = four;
+    five.push_back({1, "p", 5, 2, 3});
+    const auto standings_of = [](std::size_t count) {
+        std::vector<SettingStanding> standings(count);
+        for (std::size_t s = 0; s < count; ++s) {
+            standings[s].id = "s" + std::to_string(s);
+            standings[s].objective = "1";
+        }
+        return standings;
+    };
+    const std::vector<SuccessGrid> grids = success_grids(four, standings_of(4), 0);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].settings, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(success_grids(five, standings_of(5), 0).empty());
+}
+
 // Every setting's own picture on the one axis of evaluations of all of them: from the earliest
 // point of any (N + M = 7) to the largest budget (3 x 12), whatever its own budget.
 TEST(PicturesToDraw, EverySettingsConvergenceOnTheStudysOneRange) {

@@ -81,4 +81,27 @@ TEST(PlotData, ContinuedRunsTheirEndsAndTheMarksOfTheHeatMap) {
     }
 }
 
+// The critical-difference data: the programs by mean rank, and a bar over each largest run of
+// them whose first and last are not distinguishable, unless an earlier bar already reaches as
+// far. a and c differ, so a bar joins a and b, another b and c; where none differs one bar
+// joins all three.
+TEST(PlotData, CriticalDifferenceBarsJoinTheLargestRunsNotDistinguishable) {
+    const struct {
+        double p_ab, p_ac, p_bc;
+        std::string bars;
+    } cases[] = {
+        {0.3, 0.01, 0.2, "1\t2\t1\n2\t3\t2\n"},
+        {0.3, 0.3, 0.3, "1\t3\t1\n"},
+        {0.01, 0.01, 0.04, ""},
+    };
+    for (const auto& c : cases) {
+        ProgramComparison programs;
+        programs.pairs = {{"a", "b", 1, 2, c.p_ab, 3, 0.1},
+                          {"a", "c", 1, 3, c.p_ac, 3, 0.1},
+                          {"b", "c", 2, 3, c.p_bc, 3, 0.1}};
+        EXPECT_EQ(critical_difference_data(programs), "1\t1\ta\n2\t2\tb\n3\t3\tc\n\n\n" + c.bars)
+            << c.p_ab << " " << c.p_ac << " " << c.p_bc;
+    }
+}
+
 }  // namespace

@@ -183,6 +183,63 @@ TEST(Summariser, IdenticalRunsAreNamedAndEachProgramHasItsBest) {
     remove_tree(study);
 }
 
+// A run without a report fails the summary, unless --skip-missing leaves it out: then it is
+// named in summary.txt and conclusions.csv, its setting has one run fewer, and the group, its
+// runs no longer paired by seed, is compared as independent samples; a setting without any
+// report still fails.
+TEST(Summariser, MissingRunsFailOrAreLeftOutAndNamedWhenAsked) {
+    const std::string study = make_temporary_directory();
+    write_file(study + "/study.conf", "runs=4\nfirst-seed=1\ntarget=0.001\n");
+    write_file(study + "/settings.csv",
+               "setting,objective,program,population,children,generations,known_minimum,known_x,"
+               "known_y\na,1,gaminimize,2,1,3,-1,50,50\nb,1,gaminimize,2,1,3,-1,50,50\n");
+    for (const char* setting : {"a", "b"}) {
+        make_directory_tree(study + "/runs/" + setting);
+        for (const char* seed : {"1", "2", "3", "4"}) {
+            if (std::string(setting) != "b" || std::string(seed) != "3") {
+                write_file(study + "/runs/" + setting + "/" + seed,
+                           fixture_report({"2", setting[0] == 'a' ? "-1" : "1", "0"}));
+            }
+        }
+    }
+    ProgramOptions options;
+    options.arguments = {study};
+    const ProgramRun refused = run_program_with_input(SUMMARISER_PATH, "", options);
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("runs/b/3"), std::string::npos) << refused.err;
+    EXPECT_FALSE(path_exists(study + "/summary.csv"));
+
+    options.arguments = {study, "--skip-missing"};
+    const ProgramRun run = run_program_with_input(SUMMARISER_PATH, "", options);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> summary = split_lines(read_file(study + "/summary.csv"));
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_EQ(summary[1].rfind("a,1,gaminimize,2,1,3,4,", 0), 0u) << summary[1];
+    EXPECT_EQ(summary[2].rfind("b,1,gaminimize,2,1,3,3,", 0), 0u) << summary[2];
+    const std::vector<std::string> conclusions = split_lines(read_file(study + "/conclusions.csv"));
+    ASSERT_EQ(conclusions.size(), 3u);
+    EXPECT_NE(conclusions[1].find("best (runs unpaired)"), std::string::npos) << conclusions[1];
+    EXPECT_EQ(conclusions[1].find("missing"), std::string::npos) << conclusions[1];
+    EXPECT_NE(conclusions[2].find(", runs unpaired); the best wins 100% "), std::string::npos)
+        << conclusions[2];
+    EXPECT_NE(conclusions[2].find("; the runs of seeds 3 are missing"), std::string::npos)
+        << conclusions[2];
+    const std::string text = read_file(study + "/summary.txt");
+    EXPECT_NE(text.find("Missing runs, left out (their groups compared as independent samples, "
+                        "runs unpaired): b seeds 3.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(run.out, text);
+
+    for (const char* seed : {"1", "2", "4"}) {
+        remove_tree(study + "/runs/b/" + seed);
+    }
+    const ProgramRun none = run_program_with_input(SUMMARISER_PATH, "", options);
+    EXPECT_EQ(none.exit_status, 1);
+    EXPECT_NE(none.err.find("setting b has no report"), std::string::npos) << none.err;
+    remove_tree(study);
+}
+
 TEST(Summariser, NamesAReportOfTheWrongShape) {
     const std::string study = make_temporary_directory();
     write_file(study + "/study.conf", "runs=1\nfirst-seed=5\ntarget=0.001\n");

@@ -305,8 +305,8 @@ TEST_F(InputFormatsTest, EveryFormatAndDirectionGivesTheFiguresWorkedByHand) {
 }
 
 // Runs of the same instance and run number of two algorithms are paired; a third that lacks
-// one is refused, naming where its runs are.
-TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumber) {
+// one is compared with them as an independent sample, and says so.
+TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumberElseIndependent) {
     const auto info = [](const std::string& algorithm, const std::string& runs) {
         return "funcId = 1, DIM = 2, algId = '" + algorithm + "'\n%\nd" + algorithm + ".dat, " +
                runs + "\n";
@@ -318,17 +318,107 @@ TEST_F(InputFormatsTest, RunsOfTwoAlgorithmsArePairedByInstanceAndNumber) {
            {"b/db.dat", two_runs},
            {"c/f1.info", info("c", "1:5|5, 3:5|1")},
            {"c/dc.dat", two_runs}});
+    const struct {
+        std::vector<std::string> paths;
+        Pairing pairing;
+    } cases[] = {{{"a", "b"}, Pairing::by_seed}, {{"a", "c"}, Pairing::independent}};
+    for (const auto& c : cases) {
+        ReadTable read;
+        std::string error;
+        ASSERT_TRUE(read_paths(c.paths, {}, 1, {}, read, error)) << error;
+        ASSERT_EQ(read.table.settings.size(), 2u);
+        EXPECT_EQ(read.table.results[0].runs.runs[1].seed, "2-1");
+        EXPECT_EQ(groups_of(read.table).size(), 1u);
+        const Analysis analysis = analyse(read.table, read.same);
+        for (const SummaryRow& row : analysis.conclusions) {
+            EXPECT_EQ(row.comparison.pairing, c.pairing) << row.id;
+        }
+    }
+}
+
+// A table's rows may come in any order: each run's points are sorted by their evaluations and
+// its best-so-far is the least value up to each (worked by hand below); a row given twice is one
+// point, and one evaluation of a run logged with two values is refused, naming both rows.
+TEST_F(InputFormatsTest, RowsInAnyOrderAreSortedAndAnEvaluationLoggedTwiceIsRefused) {
+    const std::string runs_head = "setting,seed,evaluations,best_so_far,known_minimum\n";
+    const std::string ioh_head =
+        "evaluations,above_minimum,function_id,algorithm_id,run_id,raw_y\n";
+    const struct {
+        std::string what;
+        std::string file;
+        std::string text;
+        std::vector<std::vector<long long>> evaluations;  // per run, by seed
+        std::vector<std::vector<double>> best_so_far;
+    } cases[] = {
+        {"a run's rows backwards and shuffled",
+         "t.csv",
+         runs_head + "a,1,30,1,0\na,1,10,4,0\na,1,20,5,0\n",
+         {{10, 20, 30}},
+         {{4, 4, 1}}},
+        {"two runs' rows interleaved, seed 2 first",
+         "t.csv",
+         runs_head + "a,2,10,6,0\na,1,10,3,0\na,2,20,1,0\na,1,20,2,0\n",
+         {{10, 20}, {10, 20}},
+         {{3, 2}, {6, 1}}},
+        {"a row given twice",
+         "t.csv",
+         runs_head + "a,1,10,3,0\na,1,20,2,0\na,1,10,3,0\n",
+         {{10, 20}},
+         {{3, 2}}},
+        {"iohanalyzer.csv backwards",
+         "ioh.csv",
+         ioh_head + "20,0,1,x,1,2\n10,2,1,x,1,4\n",
+         {{10, 20}},
+         {{4, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write({{c.file, c.text}});
+        ReadTable read;
+        std::string error;
+        ASSERT_TRUE(read_paths({c.file}, {}, 1, {}, read, error)) << error;
+        const SettingRuns& runs = read.table.results.at(0).runs;
+        ASSERT_EQ(runs.runs.size(), c.evaluations.size());
+        for (std::size_t r = 0; r < runs.runs.size(); ++r) {
+            EXPECT_EQ(runs.logs[runs.runs[r].log], c.evaluations[r]);
+            EXPECT_EQ(runs.runs[r].best_so_far, c.best_so_far[r]);
+        }
+    }
+    const struct {
+        std::string file;
+        std::string text;
+        std::string error;  // after the scratch folder's path
+    } refused[] = {
+        {"t.csv", runs_head + "a,1,10,3,0\na,1,20,2,0\na,1,10,4,0\n",
+         "/t.csv: row 3, column evaluations: evaluations 10 logged with 4, where row 1 logs them "
+         "with 3, in run 1 of setting a: a run logs each evaluation once"},
+        {"ioh.csv", ioh_head + "10,1,1,x,1,3\n10,0,1,x,1,2\n",
+         "/ioh.csv: row 2, column evaluations: evaluations 10 logged with 2, where row 1 logs "
+         "them with 3, in run 1 of setting o1-x: a run logs each evaluation once"},
+    };
+    for (const auto& c : refused) {
+        write({{c.file, c.text}});
+        ReadTable read;
+        std::string error;
+        EXPECT_FALSE(read_paths({c.file}, {}, 1, {}, read, error));
+        EXPECT_EQ(error, folder_ + c.error);
+    }
+}
+
+// Identical runs are found by their content: b repeats a point for point and names it; c ends
+// at a's final values by other paths, and d has a's points with another end, so neither does.
+TEST_F(InputFormatsTest, IdenticalRunsAreFoundByTheirContentNotTheirFinalValues) {
+    write({{"t.csv",
+            "setting,seed,evaluations,best_so_far,known_minimum\n"
+            "a,1,10,5,0\na,1,20,1,0\na,2,10,3,0\na,2,20,2,0\n"
+            "b,1,10,5,0\nb,1,20,1,0\nb,2,10,3,0\nb,2,20,2,0\n"
+            "c,1,10,4,0\nc,1,20,1,0\nc,2,10,3,0\nc,2,20,2,0\n"
+            "d,1,10,5,0\nd,1,20,1,0\nd,2,10,3,0\nd,2,30,2,0\n"}});
     ReadTable read;
     std::string error;
-    ASSERT_TRUE(read_paths({"a", "b"}, {}, 1, {}, read, error)) << error;
-    ASSERT_EQ(read.table.settings.size(), 2u);
-    EXPECT_EQ(read.table.results[1].runs.runs[1].seed, "2-1");
-    EXPECT_EQ(groups_of(read.table).size(), 1u);
-    EXPECT_FALSE(read_paths({"a", "c"}, {}, 1, {}, read, error));
-    EXPECT_EQ(error, folder_ +
-                         "/c/dc.dat, line 3: setting o1-a has no run of seed 3-1, which o1-c has: "
-                         "the settings of an objective and program are compared seed by seed "
-                         "and need the same seeds");
+    ASSERT_TRUE(read_paths({"t.csv"}, {}, 1, {}, read, error)) << error;
+    ASSERT_EQ(read.table.settings.size(), 4u);
+    EXPECT_EQ(read.same, (std::vector<int>{-1, 0, -1, -1}));
 }
 
 // Labels are text: objectives 1 and 01 are two groups; functions 1 and o1 of algorithm x get

@@ -131,4 +131,29 @@ TEST(CsvFiles, SummaryReadsBackWhatThePicturesTake) {
               (std::vector<std::string>{"8 [3.75, inf]", "inf [3.75, inf]"}));
 }
 
+// N, M and G that the data do not give are empty in every table, never 0: the summary's and
+// the ranking's columns, and the page's "N, M, G" (a dash for each missing).
+TEST(CsvTables, CountsTheDataDoNotGiveAreEmptyNotZero) {
+    SummaryRow summary = summary_row("a");
+    summary.setting = {1, "cma", 10, 0, 3, true, false, false};
+    EXPECT_EQ(column_of(csv_text(summary_table(), {summary}), "population"),
+              (std::vector<std::string>{"10"}));
+    EXPECT_EQ(column_of(csv_text(summary_table(), {summary}), "children"),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(column_of(csv_text(summary_table(), {summary}), "generations"),
+              (std::vector<std::string>{""}));
+    RobustnessRow row;
+    row.program = "cma";
+    row.population = 10;
+    row.generations = 3;
+    row.given_children = false;
+    row.given_generations = false;
+    EXPECT_EQ(column_of(csv_text(robustness_table(), {row}), "children"),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(column_of(csv_text(robustness_table(), {row}), "generations"),
+              (std::vector<std::string>{""}));
+    EXPECT_EQ(column_of(csv_text(robust_table(), {row}), "N, M, G"),
+              (std::vector<std::string>{"10, -, -"}));
+}
+
 }  // namespace
