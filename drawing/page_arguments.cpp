@@ -39,7 +39,7 @@ std::vector<std::string> judgement_arguments(const std::string& target_text,
             "run is ranked among all of the group's, the best has the lowest mean rank, and the "
             "runs are rearranged across the settings in place of within seeds",
             "--fact",
-            "The best wins, next to a best picked from the data=the interval is that of a pair "
+            "Next to the best=the interval of the best wins is that of a pair "
             "named in advance, and the best is the one whose runs came out best, so the others "
             "lean its way: of 12 settings that do not differ, at 30 runs 10% of the others "
             "have an interval wholly above 50%; p says whether a difference is shown, the "
