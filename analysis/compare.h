@@ -70,7 +70,8 @@ struct Comparison {
     double p_value = 0;  // step_down_p_values'; NaN for the best
     double a12 = 0;      // the best's A12 against this setting; NaN for the best
     Interval a12_interval;
-    double rank_sum = 0;  // of its within-seed ranks: the group's order, best first
+    double rank_sum = 0;         // of its within-seed ranks: the group's order, best first
+    long long left_race_in = 0;  // the race's round it left the race in (race.h); 0 where none
 };
 
 // The size of an A12 effect in Vargha and Delaney's words, by its distance from one half:

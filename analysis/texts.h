@@ -33,10 +33,12 @@ std::string interval_text(const Interval& interval, bool percent);
 // "objective OBJECTIVE" where the settings have no program.
 std::string group_heading(const std::string& objective, const std::string& program);
 
-// The verdict with its p-value in four digits, where it has one.
+// The verdict with its p-value in four digits, where it has one, and the round in which the
+// setting left a race, where it did.
 std::string comparison_text(const Comparison& comparison);
 
-// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123".
+// The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123",
+// "worse, p 0.0005, left the race in round 2".
 std::string verdict_text(const Comparison& comparison);
 
 // The best's A12 against the setting with its interval and its size in words ("58.63% [50.85,
