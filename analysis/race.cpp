@@ -69,7 +69,7 @@ std::vector<std::size_t> racing_settings(const Race& race) {
 
 }  // namespace
 
-bool begin_round(Race& race, const std::function<long long(std::size_t, long long)>& cost) {
+bool begin_round(Race& race, const std::function<long long(std::size_t)>& cost) {
     if (race.end != RaceEnd::running) {
         return false;
     }
@@ -85,15 +85,7 @@ bool begin_round(Race& race, const std::function<long long(std::size_t, long lon
     }
     long long evaluations = 0;
     for (std::size_t s : racing) {
-        for (long long seed = race.seeds[s]; seed < seeds; ++seed) {
-            const long long run = cost(s, seed);
-            if (run < 0) {
-                race.end = RaceEnd::missing;
-                race.short_setting = s;
-                return false;
-            }
-            evaluations += run;
-        }
+        evaluations += (seeds - race.seeds[s]) * cost(s);
     }
     if (race.plan.budget > 0 && race.evaluations + evaluations > race.plan.budget) {
         race.end = RaceEnd::budget;
@@ -145,6 +137,18 @@ void look_at_round(Race& race, const std::vector<const std::vector<RunOutcome>*>
     }
 }
 
+long long run_cost(const RunsTable& table, std::size_t s) {
+    const std::vector<RunOutcome>& runs = table.results[s].outcomes;
+    if (!runs.empty()) {
+        return runs.front().budget;
+    }
+    return setting_run_cost(table.grid[s]);
+}
+
+long long setting_run_cost(const Setting& setting) {
+    return setting.generations * (setting.population + setting.children);
+}
+
 Race replay_race(const RunsTable& table, const RacePlan& plan) {
     Race race = start_race(plan, groups_of(table), table.settings.size(),
                            table.budget ? Ranking::best_at_budget : Ranking::time_to_target);
@@ -152,11 +156,15 @@ Race replay_race(const RunsTable& table, const RacePlan& plan) {
     for (const SettingResults& results : table.results) {
         outcomes.push_back(&results.outcomes);
     }
-    const auto cost = [&outcomes](std::size_t s, long long seed) {
-        const std::vector<RunOutcome>& runs = *outcomes[s];
-        return seed < static_cast<long long>(runs.size()) ? runs[seed].budget : -1;
-    };
+    const auto cost = [&table](std::size_t s) { return run_cost(table, s); };
     while (begin_round(race, cost)) {
+        for (std::size_t s = 0; s < outcomes.size(); ++s) {
+            if (static_cast<long long>(outcomes[s]->size()) < race.seeds[s]) {
+                race.end = RaceEnd::missing;
+                race.short_setting = s;
+                return race;
+            }
+        }
         look_at_round(race, outcomes);
     }
     return race;
@@ -276,4 +284,27 @@ std::size_t group_that_cannot_race(const RacePlan& plan,
         }
     }
     return groups.size();
+}
+
+std::string race_plan_refusal(const RacePlan& plan,
+                              const std::vector<std::vector<std::size_t>>& groups,
+                              const std::vector<std::string>& names,
+                              const std::string& runs_option) {
+    if (plan.first > plan.runs) {
+        return "--race-first: " + std::to_string(plan.first) +
+               " seeds in the first round are more than the " + std::to_string(plan.runs) + " of " +
+               runs_option + "; allowed is at most " + runs_option;
+    }
+    const std::size_t cannot = group_that_cannot_race(plan, groups);
+    if (cannot == groups.size()) {
+        return "";
+    }
+    const long long looks = race_looks(plan);
+    return "--race: the settings of " + names[cannot] +
+           (groups[cannot].size() < 2
+                ? " are one alone, with nothing to race against"
+                : " can never leave the race at " + std::to_string(plan.runs) +
+                      " runs and a level of 0.05 over " + std::to_string(looks) +
+                      (looks == 1 ? " look" : " looks") +
+                      "; give more runs or fewer looks (--race-step)");
 }

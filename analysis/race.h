@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "setting.h"
 #include "statistics.h"
 
 struct RunsTable;
@@ -57,7 +58,7 @@ struct RaceLine {
 
 // Why the race ended: running (it has not), every seed of the plan run, one setting left in
 // every group, the budget reached (the next round's runs would exceed it), or the runs at hand
-// ending before the next round's (a table replayed that holds too few).
+// ending before those of the round begun (a table replayed that holds too few).
 enum class RaceEnd { running, runs, alone, budget, missing };
 
 struct Race {
@@ -82,17 +83,25 @@ std::vector<std::size_t> still_in(const Race& race, std::size_t group);
 
 // Begins the next round, in which every setting still in a group of two or more gets the
 // round's seeds (race.seeds): false where the race ends instead, race.end saying why. A round
-// that would take the race's evaluations beyond its budget is not begun; cost(setting, seed
-// index from 0) is the evaluations of one run.
-bool begin_round(Race& race, const std::function<long long(std::size_t, long long)>& cost);
+// that would take the race's evaluations beyond its budget is not begun; cost(setting) is the
+// evaluations of one of its runs at most, its whole budget, known before it runs.
+bool begin_round(Race& race, const std::function<long long(std::size_t)>& cost);
 
 // The look after the round begun: in each group of two or more still in, those settings
 // compared with the best of them on the seeds so far (outcomes[setting], at least
 // race.seeds[setting] runs in seed order); each whose p is below race_level leaves.
 void look_at_round(Race& race, const std::vector<const std::vector<RunOutcome>*>& outcomes);
 
+// The evaluations of one run of the setting: G (N + M), its whole budget.
+long long setting_run_cost(const Setting& setting);
+
+// The evaluations of one run of setting s at most: its runs' budget, else setting_run_cost.
+long long run_cost(const RunsTable& table, std::size_t s);
+
 // The whole race of the plan on the table's runs, each setting's in their order, its groups
 // those the table compares; ranked as the table's comparison ranks (at its budget, if any).
+// Where a round's runs are not all at hand it ends there, RaceEnd::missing, the round begun
+// (race.seeds what it needs) and not looked at: a study runs them and replays again.
 Race replay_race(const RunsTable& table, const RacePlan& plan);
 
 // Per setting, its comparison where the race leaves it: at the look it left in (worse, with
@@ -118,3 +127,11 @@ std::string race_text(const Race& race);
 // first such group, or groups.size().
 std::size_t group_that_cannot_race(const RacePlan& plan,
                                    const std::vector<std::vector<std::size_t>>& groups);
+
+// What a race of the plan on the groups cannot honour, in one line, or "": a first round beyond
+// the runs, a group of one setting, a group that can never lose one. names: each group's
+// heading (group_heading); runs_option: how the command calls the plan's runs.
+std::string race_plan_refusal(const RacePlan& plan,
+                              const std::vector<std::vector<std::size_t>>& groups,
+                              const std::vector<std::string>& names,
+                              const std::string& runs_option);

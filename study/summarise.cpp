@@ -289,8 +289,26 @@ void finish_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSe
     write_text_file(ioh.meta_path, meta);
 }
 
-// Reads every run of a setting, writes its rows and collects what the summary needs.
-SettingResults read_setting(const Study& study, std::size_t s, GenerationTables& tables) {
+// The seeds of setting s that the summary reads: every one of the study, or in a race those
+// from the first seed on whose reports are whole (the rounds it ran, and one in progress).
+long long seeds_to_read(const Study& study, std::size_t s) {
+    if (!study.options.race) {
+        return study.options.runs;
+    }
+    long long seeds = 0;
+    while (seeds < study.options.runs &&
+           report_is_whole(report_path(study.runs, study.table.settings[s].id,
+                                       std::to_string(study.options.first_seed + seeds)),
+                           study.table.grid[s])) {
+        ++seeds;
+    }
+    return seeds;
+}
+
+// Reads the first seeds runs of a setting, writes their rows and collects what the summary
+// needs.
+SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
+                            GenerationTables& tables) {
     const Setting& setting = study.table.grid[s];
     const SettingFacts& facts = study.table.settings[s];
     const int generations = static_cast<int>(setting.generations);
@@ -318,7 +336,8 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
     if (tables.written) {
         begin_iohprofiler_setting(study, s, ioh);
     }
-    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
+    for (long long seed = study.options.first_seed; seed < study.options.first_seed + seeds;
+         ++seed) {
         const std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
         const std::string report = read_or_fail(path);
@@ -361,9 +380,16 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
     return results;
 }
 
-// Whether the two settings' reports are byte for byte the same, seed by seed.
-bool same_reports(const Study& study, const SettingFacts& a, const SettingFacts& b) {
-    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
+// Whether the two settings' reports are byte for byte the same, seed by seed, as many of them.
+bool same_reports(const Study& study, std::size_t a_index, std::size_t b_index) {
+    const std::size_t seeds = study.table.results[a_index].outcomes.size();
+    if (study.table.results[b_index].outcomes.size() != seeds) {
+        return false;
+    }
+    const SettingFacts& a = study.table.settings[a_index];
+    const SettingFacts& b = study.table.settings[b_index];
+    for (long long seed = study.options.first_seed;
+         seed < study.options.first_seed + static_cast<long long>(seeds); ++seed) {
         const std::string seed_text = std::to_string(seed);
         if (read_or_fail(report_path(study.runs, a.id, seed_text)) !=
             read_or_fail(report_path(study.runs, b.id, seed_text))) {
@@ -381,8 +407,7 @@ std::vector<int> find_same_runs(const Study& study) {
     std::map<unsigned long long, std::vector<std::size_t>> by_hash;
     for (std::size_t s = 0; s < study.table.settings.size(); ++s) {
         for (std::size_t earlier : by_hash[results[s].reports_hash]) {
-            if (same[earlier] < 0 &&
-                same_reports(study, study.table.settings[earlier], study.table.settings[s])) {
+            if (same[earlier] < 0 && same_reports(study, earlier, s)) {
                 same[s] = static_cast<int>(earlier);
                 break;
             }
@@ -399,6 +424,43 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// The race replayed on the runs made, with what the summary reads of each setting.
+Race replay_study_race(Study& study) {
+    GenerationTables none;
+    study.table.results.clear();
+    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
+        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none));
+    }
+    study.table.race = study_race_plan(study.options);
+    return replay_race(study.table, *study.table.race);
+}
+
+// "SETTING SEEDS" per setting short of the runs of the round the race begins next; nothing
+// once it has ended.
+void print_race_next(Study& study) {
+    const Race race = replay_study_race(study);
+    if (race.end != RaceEnd::missing) {
+        return;
+    }
+    for (std::size_t s = 0; s < race.seeds.size(); ++s) {
+        if (static_cast<long long>(study.table.results[s].outcomes.size()) < race.seeds[s]) {
+            std::cout << s << " " << race.seeds[s] << "\n";
+        }
+    }
+    std::cout << std::flush;
+}
+
+// Fails where the race has not ended on the runs made; the table then holds its race.
+void check_race_made(Study& study) {
+    const Race race = replay_study_race(study);
+    if (race.end == RaceEnd::missing) {
+        fail("the race's round " + std::to_string(race.rounds) + " misses runs of setting " +
+             study.table.settings[race.short_setting].id +
+             "; run the same gaminimize-study command again");
+    }
+    study.table.results.clear();
+}
+
 void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER] [--show "
                  "SETTINGS]\n"
@@ -410,7 +472,10 @@ void print_help() {
               << "table. With --plot-data it also writes the data files of the pictures into\n"
               << "FOLDER and, beside the summary, their plan " << kPicturePlanFile
               << ": each gnuplot job\nwith its values and pictures, the pictures of the "
-                 "settings --show names as\ngaminimize-study's --show does.\n"
+                 "settings --show names as\ngaminimize-study's --show does. A race's summary "
+                 "replays it on the runs made and\nwrites race.csv; with --race-next it only "
+                 "prints, per setting that needs runs\nfor the race's next round, \"SETTING "
+                 "SEEDS\": its index and the seeds it needs.\n"
               << "\n"
               << "Examples:\n"
               << "  gaminimize-study --runs 5 --out study-a\n"
@@ -440,6 +505,14 @@ const std::vector<OptionDefinition>& summarise_options() {
          "",
          "where the data files of the pictures go"},
         show_option(),
+        {"race-next",
+         "",
+         OptionKind::kFlag,
+         0,
+         0,
+         {},
+         "",
+         "of a race, only print the runs its next round needs"},
     };
     return options;
 }
@@ -465,18 +538,27 @@ int main(int argc, char** argv) {
     }
     std::string plot_data;
     std::vector<std::string> shown;
+    bool race_next = false;
     for (const GivenOption& given : line.options) {
         if (given.option->name == "plot-data") {
             plot_data = given.value.text;
+        } else if (given.option->name == "race-next") {
+            race_next = true;
         } else {
             shown = shown_names(given.value.text);
         }
     }
     Study study = read_study(line.operands.front());
-
+    if (race_next) {
+        print_race_next(study);
+        return 0;
+    }
+    if (study.options.race) {
+        check_race_made(study);
+    }
     GenerationTables tables = open_generation_tables(study);
     for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, tables));
+        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), tables));
     }
     finish_generation_tables(tables);
     const AnalysisOutputs outputs = analysis_outputs(

@@ -163,7 +163,7 @@ TEST(Race, TheFarthestLeavesFirstAndTheCloserLater) {
 
 // A race stopped with its third round's runs partly made (and the one that left in round 1
 // with more runs than it needed): its replay makes the looks it can, each the whole race's,
-// and says which setting's runs it waits for.
+// and says which runs it waits for.
 TEST(Race, AStoppedRaceReplaysTheLooksItCanMake) {
     std::vector<std::vector<RunOutcome>> made = kThreePaces;
     made[0].resize(8);
@@ -173,7 +173,8 @@ TEST(Race, AStoppedRaceReplaysTheLooksItCanMake) {
     const Race stopped = replay_race(table_of({"0", "0", "0"}, made), kThreePacesPlan);
     EXPECT_EQ(stopped.end, RaceEnd::missing);
     EXPECT_EQ(stopped.short_setting, 2u);
-    EXPECT_EQ(stopped.rounds, 2);
+    EXPECT_EQ(stopped.rounds, 3);  // begun, its runs wanted: 8 seeds of 0 and 2
+    EXPECT_EQ(stopped.seeds, (std::vector<long long>{8, 4, 8}));
     EXPECT_EQ(stopped.lines.size(), 3u + 2);
     expect_same_looks(stopped.lines, whole.lines);
 }
@@ -183,7 +184,7 @@ TEST(Race, AStoppedRaceReplaysTheLooksItCanMake) {
 TEST(Race, PlayedRoundByRoundItDecidesAsItsReplay) {
     Race race = start_race(kThreePacesPlan, {{0, 1, 2}}, 3, Ranking::time_to_target);
     std::vector<std::vector<RunOutcome>> made(3);
-    const auto cost = [](std::size_t, long long) { return 900ll; };
+    const auto cost = [](std::size_t) { return 900ll; };
     while (begin_round(race, cost)) {
         std::vector<const std::vector<RunOutcome>*> outcomes;
         for (std::size_t s = 0; s < 3; ++s) {

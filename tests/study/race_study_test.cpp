@@ -1,0 +1,134 @@
+// Whole races through the command: its files agree with each other and with the runs made, and
+// a race killed in the middle of a round and run again ends with the files of an uninterrupted
+// one, whatever --jobs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "scratch_folder.h"
+#include "study_commands.h"
+
+namespace {
+
+// Objective 1 at 10 generations, where a population of 2 with 2 children falls behind: four
+// settings over 10 seeds, rounds of 4, 6, 8 and 10 seeds, each look at 0.05 / 4.
+const std::vector<std::string> kRace = {"--objective",
+                                        "1",
+                                        "--population",
+                                        "2,60",
+                                        "--children",
+                                        "2,30",
+                                        "--generations",
+                                        "10",
+                                        "--runs",
+                                        "10",
+                                        "--race",
+                                        "--race-first",
+                                        "4",
+                                        "--race-step",
+                                        "2",
+                                        "--no-pictures"};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> fields;
+    std::istringstream stream(text);
+    for (std::string field; std::getline(stream, field, separator);) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// The lines of a CSV file after its header, each as a map of its columns by name.
+std::vector<std::map<std::string, std::string>> csv_rows(const std::string& path) {
+    const std::vector<std::string> lines = split_lines(read_file(path));
+    const std::vector<std::string> header = split(lines.at(0), ',');
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = split(lines[k], ',');
+        std::map<std::string, std::string>& row = rows.emplace_back();
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            row[header[c]] = c < fields.size() ? fields[c] : "";
+        }
+    }
+    return rows;
+}
+
+TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
+    const ScratchFolder folder;
+    const std::string out = folder.path + "/race";
+    const CommandRun run = run_study(with(kRace, {"--out", out}));
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // Per setting, its last line of race.csv: the seeds it ran and the round it left in.
+    std::map<std::string, std::map<std::string, std::string>> last;
+    long long rounds = 0;
+    for (const auto& line : csv_rows(out + "/race.csv")) {
+        last[line.at("setting")] = line;
+        rounds = std::max(rounds, std::stoll(line.at("round")));
+        EXPECT_EQ(line.at("decision") == "leaves",
+                  !line.at("left_in_round").empty() && line.at("left_in_round") == line.at("round"))
+            << line.at("setting") << " round " << line.at("round");
+    }
+    ASSERT_EQ(last.size(), 4u);
+    std::size_t left = 0;
+    for (const auto& summary : csv_rows(out + "/summary.csv")) {
+        const auto& line = last.at(summary.at("setting"));
+        const std::string reports = out + "/runs/" + summary.at("setting");
+        EXPECT_EQ(std::to_string(list_directory(reports).size()), line.at("seeds")) << reports;
+        EXPECT_EQ(summary.at("runs"), line.at("seeds"));
+        EXPECT_EQ(summary.at("left_race_in_round"), line.at("left_in_round"));
+        if (!line.at("left_in_round").empty()) {
+            ++left;
+            EXPECT_EQ(summary.at("comparison"), "worse");
+            EXPECT_LT(std::stoll(line.at("seeds")), 10 + 1);
+        } else {
+            EXPECT_NE(summary.at("comparison"), "worse");
+            EXPECT_EQ(line.at("seeds"), std::to_string(4 + 2 * (rounds - 1)));
+        }
+    }
+    // The grid is chosen so that the race drops settings; the page and the table say where.
+    EXPECT_GE(left, 1u);
+    EXPECT_NE(read_file(out + "/summary.txt").find("left the race in round"), std::string::npos);
+    EXPECT_NE(read_file(out + "/summary.txt").find("Race: a first round of 4 seeds"),
+              std::string::npos);
+}
+
+// Killed with the runs of seeds above 6 waiting (the third round), then run again with one job
+// slot: the files of a race run through at once with four.
+TEST(RaceStudy, AKilledRaceRunAgainEndsAsAnUninterruptedOne) {
+    const ScratchFolder folder;
+    const std::string gate = make_gate(folder.path);
+    const std::string study =
+        make_tools_folder(folder.path, gate_line(gate, 6)) + "/gaminimize-study";
+    const std::string killed = folder.path + "/killed";
+    const pid_t pid = start_command(study, with(kRace, {"--jobs", "4", "--out", killed}),
+                                    folder.path + "/out", folder.path + "/err");
+    ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(folder.path + "/err");
+    kill(-pid, SIGKILL);
+    wait_for(pid);
+    wait_until_unlocked(killed);
+    remove_clock_objects_of_killed_runs(folder.path + "/tools");
+    EXPECT_FALSE(path_exists(killed + "/race.csv"));
+    open_gate(gate);
+
+    const std::string whole = folder.path + "/whole";
+    const CommandRun uninterrupted = run_study(with(kRace, {"--jobs", "4", "--out", whole}), study);
+    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
+    const CommandRun again = run_study(with(kRace, {"--jobs", "1", "--out", killed}), study);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, uninterrupted.out);
+    const auto expected = result_files(whole);
+    const auto actual = result_files(killed);
+    EXPECT_EQ(expected.size(), actual.size());
+    for (const auto& [name, content] : expected) {
+        EXPECT_TRUE(actual.count(name) && actual.at(name) == content) << name;
+    }
+    EXPECT_TRUE(expected.count("race.csv"));
+}
+
+}  // namespace
