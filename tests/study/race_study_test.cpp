@@ -131,4 +131,31 @@ TEST(RaceStudy, AKilledRaceRunAgainEndsAsAnUninterruptedOne) {
     EXPECT_TRUE(expected.count("race.csv"));
 }
 
+// The same grid studied whole, then raced by gaminimize-analyse on its runs.csv: the same race
+// and every file of the summary as the race's own, the runs it did not need left out.
+TEST(RaceStudy, AReplayOfTheWholeStudysRunsWritesTheRacesFiles) {
+    const ScratchFolder folder;
+    const std::string race = folder.path + "/race";
+    const std::string whole = folder.path + "/whole";
+    ASSERT_EQ(run_study(with(kRace, {"--out", race})).status, 0);
+    std::vector<std::string> unraced;
+    for (std::size_t k = 0; k < kRace.size(); ++k) {
+        if (kRace[k].rfind("--race", 0) == 0) {
+            k += kRace[k] == "--race" ? 0 : 1;
+        } else {
+            unraced.push_back(kRace[k]);
+        }
+    }
+    ASSERT_EQ(run_study(with(unraced, {"--out", whole})).status, 0);
+    const CommandRun replay =
+        run_command(ANALYSE_PATH, {whole + "/runs.csv", "--out", folder.path + "/replay", "--race",
+                                   "--race-first", "4", "--race-step=2", "--no-pictures"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    for (const std::string name : {"race.csv", "summary.csv", "conclusions.csv", "verdicts.csv",
+                                   "targets.csv", "budgets.csv", "robustness.csv", "summary.txt"}) {
+        EXPECT_EQ(read_file(folder.path + "/replay/" + name), read_file(race + "/" + name)) << name;
+    }
+    EXPECT_NE(read_file(whole + "/summary.csv"), read_file(race + "/summary.csv"));
+}
+
 }  // namespace
