@@ -279,8 +279,10 @@ void end_stopped_study(int, const std::vector<pid_t>& ended) {
         clean_leftovers(study.out);
         const std::vector<MissingRuns> missing = runs_to_do(
             study.out, study.settings, study.options.first_seed, last_seed(study.options));
-        left = (missing.empty() ? std::string("every run is in place")
-                                : missing_runs_text(study.settings, missing)) +
+        // A race's runs still to do are known only from its looks.
+        left = (study.options.race ? std::string("the race is not over")
+                : missing.empty()  ? std::string("every run is in place")
+                                   : missing_runs_text(study.settings, missing)) +
                "; run the same command again to finish";
     }
     say("stopped: " + left);
