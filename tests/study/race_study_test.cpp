@@ -96,6 +96,10 @@ TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
     EXPECT_NE(read_file(out + "/summary.txt").find("left the race in round"), std::string::npos);
     EXPECT_NE(read_file(out + "/summary.txt").find("Race: a first round of 4 seeds"),
               std::string::npos);
+    const std::string page = read_file(out + "/index.html");
+    EXPECT_NE(page.find("a first round of 4 seeds, then 2 a round"), std::string::npos);
+    EXPECT_NE(page.find("href=\"race.csv\""), std::string::npos);
+    EXPECT_NE(page.find("left the race in round"), std::string::npos);
 }
 
 // Killed with the runs of seeds above 6 waiting (the third round), then run again with one job
