@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "race_picture.h"
 #include "texts.h"
 
 namespace {
@@ -321,6 +322,12 @@ std::vector<PictureJob> picture_jobs(const RunsTable& table,
 PicturePlan plan_pictures(const std::string& folder, const RunsTable& table,
                           const Analysis& analysis, const std::vector<std::string>& shown) {
     const std::vector<SettingStanding> standings = standings_of(table, analysis.conclusions);
-    return {plot_data_files(folder, table, analysis, standings, shown),
-            picture_jobs(table, standings, shown)};
+    PicturePlan plan = {plot_data_files(folder, table, analysis, standings, shown),
+                        picture_jobs(table, standings, shown)};
+    if (analysis.race) {
+        const RacePictures race = race_pictures(folder, table, *analysis.race);
+        plan.data.insert(plan.data.end(), race.data.begin(), race.data.end());
+        plan.jobs.insert(plan.jobs.end(), race.jobs.begin(), race.jobs.end());
+    }
+    return plan;
 }
