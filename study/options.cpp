@@ -470,6 +470,7 @@ std::string study_help_text(const std::vector<OptionDefinition>& engine_options)
         "  conclusions.csv    the answer per setting, as the page shows it\n"
         "  verdicts.csv       the best settings and those not distinguishable from them\n"
         "  summary.txt        the table printed at the end\n"
+        "  race.csv           with --race: every look of the race, a line per setting in\n"
         "  targets.csv        per setting and target of the ladder\n"
         "  budgets.csv        per setting and fixed budget\n"
         "  robustness.csv     the ranking across objectives (robust.csv: its table on the "

@@ -102,6 +102,23 @@ TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
     EXPECT_NE(page.find("left the race in round"), std::string::npos);
 }
 
+// A run of the grid's four settings costs 40, 320, 620 and 900 evaluations, a seed of all of
+// them 1880: 15,000 pay for the first round (4 seeds, 7520) and the second (2 more, 11,280),
+// not the third (15,040), which is never begun.
+TEST(RaceStudy, ItsBudgetEndsItBeforeARoundBeyondIt) {
+    const ScratchFolder folder;
+    const std::string out = folder.path + "/race";
+    const CommandRun run = run_study(with(kRace, {"--race-budget", "15000", "--out", out}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& setting : list_directory(out + "/runs")) {
+        EXPECT_EQ(list_directory(out + "/runs/" + setting).size(), 6u) << setting;
+    }
+    EXPECT_NE(read_file(out + "/summary.txt")
+                  .find("ended after 2 rounds at its budget of 15000 evaluations"),
+              std::string::npos);
+    EXPECT_NE(read_file(out + "/study.conf").find("race-budget=15000\n"), std::string::npos);
+}
+
 // Killed with the runs of seeds above 6 waiting (the third round), then run again with one job
 // slot: the files of a race run through at once with four.
 TEST(RaceStudy, AKilledRaceRunAgainEndsAsAnUninterruptedOne) {
