@@ -85,7 +85,9 @@ TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
         if (!line.at("left_in_round").empty()) {
             ++left;
             EXPECT_EQ(summary.at("comparison"), "worse");
-            EXPECT_LT(std::stoll(line.at("seeds")), 10 + 1);
+            // Its runs are those of the rounds up to the one it left in.
+            EXPECT_EQ(line.at("seeds"),
+                      std::to_string(4 + 2 * (std::stoll(line.at("left_in_round")) - 1)));
         } else {
             EXPECT_NE(summary.at("comparison"), "worse");
             EXPECT_EQ(line.at("seeds"), std::to_string(4 + 2 * (rounds - 1)));
