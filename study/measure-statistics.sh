@@ -24,7 +24,8 @@
 # each rate with its 95% Wilson interval. Then the README's example study (its 13% and 78%
 # settings must stay "worse") and the time the command takes for 100,000 runs of 40
 # generations. Prints the figures for study/PERFORMANCE.md. Takes about an hour at 2000 on 15
-# cores.
+# cores, the races' part a quarter of an hour more at 1000 (RACE_REPETITIONS races per real
+# grid, 20 by default).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 groups=${2:-1000}
