@@ -1,6 +1,6 @@
-// Whole races through the command: its files agree with each other and with the runs made, and
-// a race killed in the middle of a round and run again ends with the files of an uninterrupted
-// one, whatever --jobs.
+// Whole races through the command: its files agree with each other and with the runs made, its
+// budget ends it, a race stopped in the middle of a round and run again ends with the files of
+// an uninterrupted one whatever --jobs, and a replay of a whole study writes the race's files.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -121,37 +121,49 @@ TEST(RaceStudy, ItsBudgetEndsItBeforeARoundBeyondIt) {
     EXPECT_NE(read_file(out + "/study.conf").find("race-budget=15000\n"), std::string::npos);
 }
 
-// Killed with the runs of seeds above 6 waiting (the third round), then run again with one job
-// slot: the files of a race run through at once with four.
-TEST(RaceStudy, AKilledRaceRunAgainEndsAsAnUninterruptedOne) {
+// Stopped by SIGKILL or SIGTERM with the runs of seeds above 6 waiting (the third round), then
+// run again with one job slot: the files of a race run through at once with four.
+TEST(RaceStudy, AStoppedRaceRunAgainEndsAsAnUninterruptedOne) {
     const ScratchFolder folder;
-    const std::string gate = make_gate(folder.path);
-    const std::string study =
-        make_tools_folder(folder.path, gate_line(gate, 6)) + "/gaminimize-study";
-    const std::string killed = folder.path + "/killed";
-    const pid_t pid = start_command(study, with(kRace, {"--jobs", "4", "--out", killed}),
-                                    folder.path + "/out", folder.path + "/err");
-    ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(folder.path + "/err");
-    kill(-pid, SIGKILL);
-    wait_for(pid);
-    wait_until_unlocked(killed);
-    remove_clock_objects_of_killed_runs(folder.path + "/tools");
-    EXPECT_FALSE(path_exists(killed + "/race.csv"));
-    open_gate(gate);
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        const std::string place = folder.path + "/" + std::to_string(signal);
+        make_directory_tree(place);
+        const std::string gate = make_gate(place);
+        const std::string study =
+            make_tools_folder(place, gate_line(gate, 6)) + "/gaminimize-study";
+        const std::string stopped = place + "/stopped";
+        const pid_t pid = start_command(study, with(kRace, {"--jobs", "4", "--out", stopped}),
+                                        place + "/out", place + "/err");
+        ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(place + "/err");
+        kill(signal == SIGKILL ? -pid : pid, signal);
+        EXPECT_EQ(wait_for(pid), 128 + signal);
+        wait_until_unlocked(stopped);
+        remove_clock_objects_of_killed_runs(place + "/tools");
+        EXPECT_FALSE(path_exists(stopped + "/race.csv"));
+        if (signal == SIGTERM) {
+            EXPECT_NE(read_file(place + "/err")
+                          .find("stopped: the race is not over; run the same "
+                                "command again to finish"),
+                      std::string::npos)
+                << read_file(place + "/err");
+        }
+        open_gate(gate);
 
-    const std::string whole = folder.path + "/whole";
-    const CommandRun uninterrupted = run_study(with(kRace, {"--jobs", "4", "--out", whole}), study);
-    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
-    const CommandRun again = run_study(with(kRace, {"--jobs", "1", "--out", killed}), study);
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, uninterrupted.out);
-    const auto expected = result_files(whole);
-    const auto actual = result_files(killed);
-    EXPECT_EQ(expected.size(), actual.size());
-    for (const auto& [name, content] : expected) {
-        EXPECT_TRUE(actual.count(name) && actual.at(name) == content) << name;
+        const std::string whole = place + "/whole";
+        const CommandRun uninterrupted =
+            run_study(with(kRace, {"--jobs", "4", "--out", whole}), study);
+        ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
+        const CommandRun again = run_study(with(kRace, {"--jobs", "1", "--out", stopped}), study);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, uninterrupted.out);
+        const auto expected = result_files(whole);
+        const auto actual = result_files(stopped);
+        EXPECT_EQ(expected.size(), actual.size()) << signal;
+        for (const auto& [name, content] : expected) {
+            EXPECT_TRUE(actual.count(name) && actual.at(name) == content) << name << " " << signal;
+        }
+        EXPECT_TRUE(expected.count("race.csv"));
     }
-    EXPECT_TRUE(expected.count("race.csv"));
 }
 
 // The same grid studied whole, then raced by gaminimize-analyse on its runs.csv: the same race
