@@ -90,26 +90,10 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
 // A race's rounds on this machine and a host reached by ssh decide as a race run here alone.
 TEST_F(HostsStudyTest, ARaceOverSshDecidesAsItDoesHere) {
     write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
-    const std::vector<std::string> race = {"--objective",
-                                           "1",
-                                           "--population",
-                                           "2,60",
-                                           "--children",
-                                           "2,30",
-                                           "--generations",
-                                           "10",
-                                           "--runs",
-                                           "10",
-                                           "--race",
-                                           "--race-first",
-                                           "4",
-                                           "--race-step",
-                                           "2",
-                                           "--no-pictures"};
     const CommandRun run =
-        run_study(with(race, {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"}));
+        run_study(with(kTinyRace, {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"}));
     ASSERT_EQ(run.status, 0) << run.err << sshd_.log();
-    EXPECT_EQ(result_files(folder_ + "/study"), local_study(race));
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(kTinyRace));
     // The host ran some of the rounds' runs.
     EXPECT_NE(read_file(folder_ + "/study/joblog").find(kSshBounds), std::string::npos);
 }

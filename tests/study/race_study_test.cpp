@@ -15,25 +15,6 @@
 
 namespace {
 
-// Objective 1 at 10 generations, where a population of 2 with 2 children falls behind: four
-// settings over 10 seeds, rounds of 4, 6, 8 and 10 seeds, each look at 0.05 / 4.
-const std::vector<std::string> kRace = {"--objective",
-                                        "1",
-                                        "--population",
-                                        "2,60",
-                                        "--children",
-                                        "2,30",
-                                        "--generations",
-                                        "10",
-                                        "--runs",
-                                        "10",
-                                        "--race",
-                                        "--race-first",
-                                        "4",
-                                        "--race-step",
-                                        "2",
-                                        "--no-pictures"};
-
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> fields;
     std::istringstream stream(text);
@@ -61,7 +42,7 @@ std::vector<std::map<std::string, std::string>> csv_rows(const std::string& path
 TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
     const ScratchFolder folder;
     const std::string out = folder.path + "/race";
-    const CommandRun run = run_study(with(kRace, {"--out", out}));
+    const CommandRun run = run_study(with(kTinyRace, {"--out", out}));
     ASSERT_EQ(run.status, 0) << run.err;
 
     // Per setting, its last line of race.csv: the seeds it ran and the round it left in.
@@ -104,13 +85,13 @@ TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
     EXPECT_NE(page.find("left the race in round"), std::string::npos);
 }
 
-// A run of the grid's four settings costs 40, 320, 620 and 900 evaluations, a seed of all of
+// A run of kTinyRace's four settings costs 40, 320, 620 and 900 evaluations, a seed of all of
 // them 1880: 15,000 pay for the first round (4 seeds, 7520) and the second (2 more, 11,280),
 // not the third (15,040), which is never begun.
 TEST(RaceStudy, ItsBudgetEndsItBeforeARoundBeyondIt) {
     const ScratchFolder folder;
     const std::string out = folder.path + "/race";
-    const CommandRun run = run_study(with(kRace, {"--race-budget", "15000", "--out", out}));
+    const CommandRun run = run_study(with(kTinyRace, {"--race-budget", "15000", "--out", out}));
     ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string& setting : list_directory(out + "/runs")) {
         EXPECT_EQ(list_directory(out + "/runs/" + setting).size(), 6u) << setting;
@@ -132,7 +113,7 @@ TEST(RaceStudy, AStoppedRaceRunAgainEndsAsAnUninterruptedOne) {
         const std::string study =
             make_tools_folder(place, gate_line(gate, 6)) + "/gaminimize-study";
         const std::string stopped = place + "/stopped";
-        const pid_t pid = start_command(study, with(kRace, {"--jobs", "4", "--out", stopped}),
+        const pid_t pid = start_command(study, with(kTinyRace, {"--jobs", "4", "--out", stopped}),
                                         place + "/out", place + "/err");
         ASSERT_TRUE(wait_for_waiting_runs(gate, 1)) << read_file(place + "/err");
         kill(signal == SIGKILL ? -pid : pid, signal);
@@ -151,9 +132,10 @@ TEST(RaceStudy, AStoppedRaceRunAgainEndsAsAnUninterruptedOne) {
 
         const std::string whole = place + "/whole";
         const CommandRun uninterrupted =
-            run_study(with(kRace, {"--jobs", "4", "--out", whole}), study);
+            run_study(with(kTinyRace, {"--jobs", "4", "--out", whole}), study);
         ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.err;
-        const CommandRun again = run_study(with(kRace, {"--jobs", "1", "--out", stopped}), study);
+        const CommandRun again =
+            run_study(with(kTinyRace, {"--jobs", "1", "--out", stopped}), study);
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(again.out, uninterrupted.out);
         const auto expected = result_files(whole);
@@ -172,13 +154,13 @@ TEST(RaceStudy, AReplayOfTheWholeStudysRunsWritesTheRacesFiles) {
     const ScratchFolder folder;
     const std::string race = folder.path + "/race";
     const std::string whole = folder.path + "/whole";
-    ASSERT_EQ(run_study(with(kRace, {"--out", race})).status, 0);
+    ASSERT_EQ(run_study(with(kTinyRace, {"--out", race})).status, 0);
     std::vector<std::string> unraced;
-    for (std::size_t k = 0; k < kRace.size(); ++k) {
-        if (kRace[k].rfind("--race", 0) == 0) {
-            k += kRace[k] == "--race" ? 0 : 1;
+    for (std::size_t k = 0; k < kTinyRace.size(); ++k) {
+        if (kTinyRace[k].rfind("--race", 0) == 0) {
+            k += kTinyRace[k] == "--race" ? 0 : 1;
         } else {
-            unraced.push_back(kRace[k]);
+            unraced.push_back(kTinyRace[k]);
         }
     }
     ASSERT_EQ(run_study(with(unraced, {"--out", whole})).status, 0);
