@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,12 @@
 #include "page_arguments.h"
 #include "pictures.h"
 #include "process.h"
+#include "race.h"
+#include "runs.h"
 #include "stopping.h"
 #include "terminal_text.h"
 #include "text.h"
+#include "texts.h"
 #include "tool_paths.h"
 #include "whole_file.h"
 
@@ -140,6 +144,34 @@ ReadTable read_runs_or_refuse(const ToolPaths& tools, const AnalyseRequest& requ
     return read;
 }
 
+// The race of the options on the table's runs, up to the most runs of a setting; refused where
+// it cannot be run on them. The table keeps the runs the race would have made.
+void race_or_refuse(RunsTable& table, const AnalyseRequest& request) {
+    RacePlan plan{request.race_first, request.race_step, 0, request.race_budget};
+    for (const SettingResults& results : table.results) {
+        plan.runs = std::max(plan.runs, static_cast<long long>(results.outcomes.size()));
+    }
+    const std::vector<std::vector<std::size_t>> groups = groups_of(table);
+    std::vector<std::string> names;
+    for (const std::vector<std::size_t>& group : groups) {
+        names.push_back(group_heading(table.settings[group.front()].objective,
+                                      table.grid[group.front()].program));
+    }
+    const std::string refusal =
+        race_plan_refusal(plan, groups, names, "the most runs of a setting");
+    if (!refusal.empty()) {
+        usage_error(refusal + " (see --help)");
+    }
+    const Race race = replay_race(table, plan);
+    if (race.end == RaceEnd::missing) {
+        usage_error("--race: the runs of " + table.settings[race.short_setting].id +
+                    " end before " + std::to_string(race.seeds[race.short_setting]) +
+                    ", which round " + std::to_string(race.rounds) + " of the race needs");
+    }
+    table = cut_runs(table, race.seeds);
+    table.race = plan;
+}
+
 // The names of the paths, for the page's title.
 std::string names_of(const std::vector<std::string>& paths) {
     std::vector<std::string> names;
@@ -239,7 +271,10 @@ int main(int argc, char** argv) {
     }
     const ToolPaths tools = tool_paths();
     check_tools(tools, !request.no_pictures);
-    const ReadTable read = read_runs_or_refuse(tools, request);
+    ReadTable read = read_runs_or_refuse(tools, request);
+    if (request.race) {
+        race_or_refuse(read.table, request);
+    }
     if (!request.shown.empty()) {
         std::vector<std::string> ids;
         std::vector<std::string> objectives;

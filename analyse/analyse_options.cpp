@@ -1,10 +1,14 @@
 #include "analyse_options.h"
 
+#include <algorithm>
+#include <string>
+
 #include "analysis_options.h"
 #include "input_formats.h"
 #include "numbers.h"
 #include "option_table.h"
 #include "pictures.h"
+#include "race.h"
 
 namespace {
 
@@ -19,6 +23,9 @@ std::vector<std::string_view> format_names() {
     }
     return names;
 }
+
+const std::string kRaceFirstDefault = std::to_string(kDefaultRaceFirst);
+const std::string kRaceStepDefault = std::to_string(kDefaultRaceStep);
 
 const std::vector<OptionDefinition>& analyse_options() {
     static const std::vector<OptionDefinition> options = {
@@ -55,6 +62,39 @@ const std::vector<OptionDefinition>& analyse_options() {
         budgets_option(
             "the evaluations E at which budgets.csv compares the best-so-far reached\n"
             "(default: the last evaluations of the settings' runs, at most ten of them)"),
+        {"race",
+         "",
+         OptionKind::kFlag,
+         0,
+         0,
+         {},
+         "",
+         "replay a race on the runs, each setting's seeds in the table's order, as\n"
+         "gaminimize-study --race runs it, up to the most runs of a setting (race.csv)"},
+        {"race-first",
+         "K",
+         OptionKind::kWhole,
+         1,
+         kLargestWhole,
+         {},
+         kRaceFirstDefault,
+         "seeds of the race's first round"},
+        {"race-step",
+         "S",
+         OptionKind::kWhole,
+         1,
+         kLargestWhole,
+         {},
+         kRaceStepDefault,
+         "seeds of each further round of the race"},
+        {"race-budget",
+         "E",
+         OptionKind::kWhole,
+         1,
+         kLargestWhole,
+         {},
+         "",
+         "evaluations of all the race's runs at most, each at its whole budget"},
         show_option(),
         {"compare",
          "WHAT",
@@ -107,6 +147,14 @@ void store(const GivenOption& given, AnalyseRequest& request) {
         request.no_pictures = true;
     } else if (name == "compare") {
         request.compare_programs = given.value.text == "programs";
+    } else if (name == "race") {
+        request.race = true;
+    } else if (name == "race-first") {
+        request.race_first = given.value.numbers.front();
+    } else if (name == "race-step") {
+        request.race_step = given.value.numbers.front();
+    } else if (name == "race-budget") {
+        request.race_budget = given.value.numbers.front();
     }
 }
 
@@ -136,6 +184,13 @@ bool parse_analyse_arguments(const std::vector<std::string>& arguments, AnalyseR
     for (const GivenOption& given : line.options) {
         store(given, request);
         request.target_given = request.target_given || given.option->name == "target";
+        const std::string_view name = given.option->name;
+        if (name.rfind("race-", 0) == 0 &&
+            !std::any_of(line.options.begin(), line.options.end(),
+                         [](const GivenOption& option) { return option.option->name == "race"; })) {
+            error = "--" + std::string(name) + ": only together with --race";
+            return false;
+        }
     }
     double optimum = 0;
     if (!request.known_optimum.empty() && !read_decimal(request.known_optimum, optimum)) {
@@ -204,6 +259,7 @@ Files:
                    robustness.csv, robust.csv and summary.txt: the files of a study's
                    summary, as gaminimize-study(1) lists them
   DIR/programs.csv with program-pairs.csv, given --compare programs: the programs compared
+  DIR/race.csv     with --race: every look of the race replayed, a line per setting still in
   DIR/pictures/    the pictures as PNG and SVG, their plan in DIR/pictures.csv
   DIR/index.html   the page of the analysis
 
@@ -212,6 +268,8 @@ Examples:
   gaminimize-analyse study-a/runs.csv --out study-a-again --target 0.01
   gaminimize-analyse study-a/iohanalyzer.csv --out study-a-ioh
   gaminimize-analyse study-a/iohprofiler/gaminimize --out study-a-iohprofiler
+  # What a race would have cost the same runs, and what it would have found.
+  gaminimize-analyse study-a/runs.csv --out study-a-race --target 0.01 --race
 
 Exit status:
   0      done

@@ -17,6 +17,10 @@ struct AnalyseRequest {
     bool target_given = false;       // --target on the command line, not its default
     std::vector<double> targets;     // the ladder; empty for each objective's default
     std::vector<long long> budgets;  // the fixed budgets; empty for the settings' own
+    bool race = false;               // the settings raced on the table's seeds in their order
+    long long race_first = 0;
+    long long race_step = 0;
+    long long race_budget = 0;       // 0: none
     std::vector<std::string> shown;  // the settings the pictures draw (--show)
     bool no_pictures = false;
     bool compare_programs = false;  // --compare programs

@@ -10,6 +10,7 @@
 
 #include "budgets.h"
 #include "compare.h"
+#include "race.h"
 #include "robustness.h"
 #include "text.h"
 #include "texts.h"
@@ -261,7 +262,7 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
 }
 
 std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>& same,
-                                 const std::vector<SettingLadder>& ladders) {
+                                 const std::vector<SettingLadder>& ladders, const Race* race) {
     std::vector<SummaryRow> conclusions(table.settings.size());
     const std::vector<long long> group_budgets = objective_budgets(table);
     for (std::size_t s = 0; s < table.settings.size(); ++s) {
@@ -283,6 +284,13 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         }
         conclusion.missing_seeds = table.results[s].missing_seeds;
         conclusion.ecdf_area = ecdf_area(ladders[s].reached, ladders[s].points, group_budgets[s]);
+    }
+    if (race) {
+        const std::vector<Comparison> raced = race_comparisons(*race);
+        for (std::size_t s = 0; s < raced.size(); ++s) {
+            conclusions[s].comparison = raced[s];
+        }
+        return conclusions;
     }
     for (const std::vector<std::size_t>& group : groups_of(table)) {
         std::vector<std::vector<RunOutcome>> outcomes;
@@ -306,8 +314,12 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
 Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool programs) {
     Analysis analysis;
     analysis.ladders = ladders_of(table);
-    analysis.conclusions = conclude(table, same, analysis.ladders);
-    analysis.budgets = budget_rows(table);
+    if (table.race) {
+        analysis.race = replay_race(table, *table.race);
+    }
+    const Race* race = analysis.race ? &*analysis.race : nullptr;
+    analysis.conclusions = conclude(table, same, analysis.ladders, race);
+    analysis.budgets = budget_rows(race ? cut_runs(table, shared_seeds(*race)) : table);
     analysis.robustness = robustness_rows(table, analysis.conclusions);
     analysis.verdicts = verdict_rows(table, analysis.conclusions);
     if (programs) {

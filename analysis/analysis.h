@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,13 @@ struct Analysis {
     std::vector<RobustnessRow> robustness;
     std::vector<SummaryRow> verdicts;
     ProgramComparison programs;  // with --compare programs only
+    std::optional<Race> race;    // the table's race replayed on its runs, where it has one
 };
 
 // The whole analysis; same: per setting the index of an earlier setting with identical runs, or
-// -1; programs: the programs compared as programs too (compare_programs).
+// -1; programs: the programs compared as programs too (compare_programs). A table with a race
+// is judged by it: each setting's comparison is the race's, and the budgets compare the seeds
+// that every setting of a group ran.
 Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool programs = false);
 
 // The ladder of targets of setting s: the table's, or the default of its known minimum.
@@ -38,9 +42,11 @@ std::vector<double> targets_of(const RunsTable& table, std::size_t s);
 // Every setting's ladder: one setting at a time, its targets on the threads.
 std::vector<SettingLadder> ladders_of(const RunsTable& table);
 
-// The line of summary.csv of every setting.
+// The line of summary.csv of every setting; race: the table's race replayed, where it has one,
+// whose comparisons (race_comparisons) the settings get.
 std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>& same,
-                                 const std::vector<SettingLadder>& ladders);
+                                 const std::vector<SettingLadder>& ladders,
+                                 const Race* race = nullptr);
 
 // Every setting at every target of its ladder, in grid order: the lines of targets.csv.
 std::vector<TargetRow> target_rows(const RunsTable& table,

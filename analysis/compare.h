@@ -105,6 +105,7 @@ struct Comparison {
     double rank_sum = 0;  // of its within-seed ranks (independent: its mean pooled rank): the
                           // group's order, best first
     Pairing pairing = Pairing::by_seed;
+    long long left_race_in = 0;  // the race's round it left the race in (race.h); 0 where none
 };
 
 // The size of an A12 effect in Vargha and Delaney's words, by its distance from one half:

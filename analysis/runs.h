@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "race.h"
 #include "setting.h"
 #include "statistics.h"
 #include "targets.h"
@@ -53,6 +54,7 @@ struct RunsTable {
     std::optional<long long> budget;
     std::vector<double> targets;     // the ladder; empty for each objective's default
     std::vector<long long> budgets;  // the fixed budgets; empty for the grid's own
+    std::optional<RacePlan> race;    // the race that made the runs (or is replayed on them)
 };
 
 // Each setting's objective label, in grid order: what the groups are formed from.

@@ -16,6 +16,13 @@ std::string not_finite_text(double value) {
     return std::isnan(value) ? "NA" : "inf";
 }
 
+// ", left the race in round R" of a setting that left a race; "" of any other.
+std::string race_round_text(const Comparison& comparison) {
+    return comparison.left_race_in > 0
+               ? ", left the race in round " + std::to_string(comparison.left_race_in)
+               : "";
+}
+
 }  // namespace
 
 std::string format_value(double value) {
@@ -82,9 +89,9 @@ std::string comparison_text(const Comparison& comparison) {
                (comparison.pairing == Pairing::independent ? " (runs unpaired)" : "");
     }
     return std::string(verdict_words(comparison.verdict)) + " (p " +
-           format_short(comparison.p_value) + pairing_text(comparison) + "); the best wins " +
-           format_percent(comparison.a12) + " " + interval_text(comparison.a12_interval, true) +
-           " of pairs";
+           format_short(comparison.p_value) + pairing_text(comparison) +
+           race_round_text(comparison) + "); the best wins " + format_percent(comparison.a12) +
+           " " + interval_text(comparison.a12_interval, true) + " of pairs";
 }
 
 std::string verdict_text(const Comparison& comparison) {
@@ -92,7 +99,8 @@ std::string verdict_text(const Comparison& comparison) {
         return std::string(verdict_words(comparison.verdict)) + pairing_text(comparison);
     }
     return std::string(verdict_words(comparison.verdict)) + ", p " +
-           format_short(comparison.p_value) + pairing_text(comparison);
+           format_short(comparison.p_value) + pairing_text(comparison) +
+           race_round_text(comparison);
 }
 
 std::string missing_runs_text(const std::vector<std::string>& seeds) {

@@ -33,12 +33,14 @@ std::string interval_text(const Interval& interval, bool percent);
 // "objective OBJECTIVE" where the settings have no program.
 std::string group_heading(const std::string& objective, const std::string& program);
 
-// The verdict with its p-value in four digits, where it has one, and "runs unpaired" where the
-// runs were compared as independent samples.
+// The verdict with its p-value in four digits, where it has one, "runs unpaired" where the runs
+// were compared as independent samples, and the round in which the setting left a race, where
+// it did.
 std::string comparison_text(const Comparison& comparison);
 
 // The same, shorter, for the verdict and the plain-text table: "not distinguishable, p 0.3123"
-// (", runs unpaired" after it where the runs were independent samples).
+// (", runs unpaired" after it where the runs were independent samples), "worse, p 0.0005, left
+// the race in round 2".
 std::string verdict_text(const Comparison& comparison);
 
 // "; the runs of seeds 3, 7 are missing" after the comparison of a setting whose study lacks

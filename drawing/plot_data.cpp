@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "race_picture.h"
 #include "texts.h"
 
 namespace {
@@ -381,6 +382,11 @@ PicturePlan plan_pictures(const std::string& folder, const RunsTable& table,
               {"objectives", std::to_string(analysis.programs.pairs.front().objectives)},
               {"programs", std::to_string(programs.size())}},
              {name + ".png", name + ".svg"}});
+    }
+    if (analysis.race) {
+        const RacePictures race = race_pictures(folder, table, *analysis.race);
+        plan.data.insert(plan.data.end(), race.data.begin(), race.data.end());
+        plan.jobs.insert(plan.jobs.end(), race.jobs.begin(), race.jobs.end());
     }
     return plan;
 }

@@ -22,10 +22,16 @@
 #     programs called distinguishable, where all are alike (3 and 6 programs, 3, 5 and 10
 #     objectives) and where the first half is better, with the pairs found there;
 #   - the coverage of the true ERT by its 95% interval at success probabilities from 0.02 to 1;
+#   - the race (gaminimize-analyse --race) beside the textbook race (a Friedman test at 0.05 at
+#     every look from 5 seeds, measure_statistics.cpp's frace) on null groups, one setting
+#     shifted, a third tied at the top and ties in the values: the groups that lost a top
+#     setting, the worse settings found and the runs each race made; RACE_ONLY=1 measures the
+#     races alone;
 # each rate with its 95% Wilson interval. Then the README's example study (its 13% and 78%
 # settings must stay "worse") and the time the command takes for 100,000 runs of 40
 # generations. Prints the figures for study/PERFORMANCE.md. Takes about an hour at 2000 on 15
-# cores.
+# cores, the races' part a quarter of an hour more at 1000 (RACE_REPETITIONS races per real
+# grid, 20 by default).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 groups=${2:-1000}
@@ -161,6 +167,100 @@ rate() {
 value() {
   awk -v name="$1" '$1 == name { print $2; found = 1 } END { if (!found) print 0 }'
 }
+
+# Races on groups: per batch "groups N", "false N" (groups that lost a top setting), "runs N"
+# (all the race's runs), "shifted N" and "found N" (the settings worse than the top, and those
+# that left). race_batch: the project's race, its first round and step given; frace_batch: the
+# textbook race.
+race_batch() {
+  local design=$1 settings=$2 runs=$3 first_round=$4 step=$5 count=$6 first=$7 name
+  name=$work/race-$design-$settings-$runs-$first_round-$step-$first
+  "$tables" groups "$design" "$settings" "$runs" "$count" "$first" >"$name.csv"
+  # shellcheck disable=SC2086
+  "$analyse" "$name.csv" --out "$name" $options --race --race-first "$first_round" \
+    --race-step "$step" >/dev/null
+  rm "$name.csv"
+  awk -F, "$by_name"'
+    { role = $1; sub(/.*-/, "", role); group = $column["objective"]; groups[group] = 1
+      runs += $column["runs"]; left = $column["left_race_in_round"] != ""
+      if (role == "top") { if (left) wrong[group] = 1 } else { shifted++; found += left } }
+    END { print "groups", length(groups); print "false", length(wrong); print "runs", runs
+          print "shifted", shifted + 0; print "found", found + 0 }' "$name/summary.csv"
+  rm -r "$name"
+}
+frace_batch() {
+  "$tables" frace "$@"
+}
+export -f race_batch frace_batch
+
+echo "races ($groups groups per case; rates with 95% Wilson intervals; runs: the mean share of every seed of every setting)"
+race_line() {
+  local counts=$1 settings=$2 runs=$3
+  local line
+  line="false $(rate "$(value false <<<"$counts")" "$(value groups <<<"$counts")")"
+  line+=", runs $(awk -v r="$(value runs <<<"$counts")" -v n="$(value groups <<<"$counts")" \
+    -v all=$((settings * runs)) 'BEGIN { printf "%.4f", r / n / all }')"
+  if [ "$(value shifted <<<"$counts")" != 0 ]; then
+    line+=", found $(rate "$(value found <<<"$counts")" "$(value shifted <<<"$counts")")"
+  fi
+  echo "$line"
+}
+# Each grid with the race's plans: the first round and the step.
+for design in null one partial ties; do
+  for grid_plans in "4 30 5,5 10,5" "12 30 5,5 10,5" "4 100 5,5 10,10"; do
+    read -r settings runs plans <<<"$grid_plans"
+    echo "  $design, $settings settings, R = $runs:"
+    for plan in $plans; do
+      first_round=${plan%,*}
+      step=${plan#*,}
+      counts=$(summed race "$groups" "$design" "$settings" "$runs" "$first_round" "$step" "$batch")
+      echo "    race, first $first_round, step $step: $(race_line "$counts" "$settings" "$runs")"
+    done
+    counts=$(summed frace "$groups" "$design" "$settings" "$runs" "$batch")
+    echo "    textbook race: $(race_line "$counts" "$settings" "$runs")"
+  done
+done
+# The race on real grids: the grid studied whole at seeds 1..R, then raced again and again on
+# other seeds (--first-seed 1 + k R): the races whose survivors hold a setting of the whole
+# grid's verdicts (best or not distinguishable), and the share of the whole grid's runs each
+# made (mean and largest).
+race_efficiency() {
+  local name=$1 runs=$2 repetitions=$3 found=0 shares="" k good folder
+  shift 3
+  "$build/study/gaminimize-study" "$@" --runs "$runs" --jobs "$jobs" --no-pictures \
+    --no-generation-tables --out "$work/whole" >/dev/null
+  good=$(awk -F, "$by_name"'$column["comparison"] != "worse" { print $1 }' \
+    "$work/whole/summary.csv")
+  for k in $(seq 1 "$repetitions"); do
+    folder=$work/race-$k
+    "$build/study/gaminimize-study" "$@" --runs "$runs" --jobs "$jobs" --race \
+      --first-seed $((1 + k * runs)) --no-pictures --no-generation-tables --out "$folder" >/dev/null
+    if awk -F, "$by_name"'$column["left_race_in_round"] == "" { print $1 }' \
+      "$folder/summary.csv" | grep -qxF "$good"; then
+      found=$((found + 1))
+    fi
+    shares+=" $(awk -F, -v runs="$runs" "$by_name"'{ made += $column["runs"]; n++ }
+      END { printf "%.4f", made / (n * runs) }' "$folder/summary.csv")"
+    rm -r "$folder"
+  done
+  rm -r "$work/whole"
+  echo "  $name: survivors with the whole grid's best or one not distinguishable from it" \
+    "$(rate "$found" "$repetitions"); runs $(echo "$shares" | tr ' ' '\n' | awk 'NF {
+      sum += $1; n++; if ($1 > most) most = $1 }
+      END { printf "%.4f of the whole grid'"'"'s on average, %.4f at the most", sum / n, most }')"
+}
+repetitions=${RACE_REPETITIONS:-20}
+echo "the race on real grids ($repetitions races each on other seeds, the default plan)"
+race_efficiency "README's example grid, R = 100" 100 "$repetitions" --objective 0 \
+  --population 50,100,200 --children 50,100 --generations 40
+for objective in 1 2; do
+  race_efficiency "objective $objective, 5 x 5 x 2, R = 30" 30 "$repetitions" \
+    --objective "$objective" --population 10,20,50,100,200 --children 10,20,50,100,200 \
+    --generations 10,40
+done
+if [ -n "${RACE_ONLY:-}" ]; then
+  exit 0
+fi
 
 echo "the comparison with the best ($groups groups per case; rates with 95% Wilson intervals)"
 echo "  where no setting differs: groups with a false 'worse'; beside the best, others with a12_low above 0.5"

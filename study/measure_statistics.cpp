@@ -19,6 +19,12 @@
 //       last tenth of the seeds (at least one), as a study that lost runs; disjoint, every
 //       setting's runs independent (no seed shares their variance) with seeds of their own,
 //       RUNS less a tenth for every second setting and two tenths for every third
+//   measure-statistics frace DESIGN SETTINGS RUNS GROUPS FIRST
+//       the textbook race on the same groups: a Friedman test at 0.05 at every look from 5
+//       seeds on, one more seed a look, and where it finds a difference each setting whose
+//       rank sum differs from the best's by more than Conover's post-hoc bound leaves. Prints
+//       "groups N", "false N" (groups that lost a top setting), "runs N" (all the race's), and
+//       "shifted N" and "found N" (the settings worse than the top, and those that left)
 //   measure-statistics pairs KIND SHIFT CORRELATION RUNS REPLICATES FIRST
 //       pairs of settings pK-a and pK-b (b SHIFT worse, the seed's share of the variance
 //       CORRELATION), each an objective of its own
@@ -179,27 +185,48 @@ std::vector<double> design_shifts(const std::string& design, int settings) {
             shifts[s] = s < alike ? 0 : 1.5;
         } else if (design == "gradient") {
             shifts[s] = settings > 1 ? 2.0 * s / (settings - 1) : 0;
+        } else if (design == "one") {
+            shifts[s] = s + 1 == settings ? 1.5 : 0;
         }
     }
     return shifts;
 }
 
+Kind design_kind(const std::string& design) {
+    return design == "ties" ? Kind::discrete : Kind::study;
+}
+
 // How the runs of a group's settings are paired: by seed, or not (unpaired's modes).
 enum class Pairing { by_seed, missing, disjoint };
+
+// The runs of group g of the design, [setting][seed], each a best-so-far per generation;
+// seed_share: the share of a run's variance that its seed holds.
+std::vector<std::vector<std::vector<double>>> group_runs(const std::string& design,
+                                                         const std::vector<double>& shifts,
+                                                         int runs, int g, double seed_share) {
+    std::mt19937_64 engine(1000003ull * g + shifts.size() * 1000 + runs);
+    const std::vector<std::vector<double>> scores = scores_of(engine, shifts, runs, seed_share);
+    std::vector<std::vector<std::vector<double>>> group(shifts.size());
+    for (std::size_t s = 0; s < shifts.size(); ++s) {
+        for (int seed = 0; seed < runs; ++seed) {
+            group[s].push_back(run_of_score(design_kind(design), scores[s][seed]));
+        }
+    }
+    return group;
+}
 
 void print_groups(const std::string& design, int settings, int runs, int groups, int first,
                   Pairing pairing = Pairing::by_seed) {
     const std::vector<double> shifts = design_shifts(design, settings);
     const int tenth = std::max(1, runs / 10);
     for (int g = first; g < first + groups; ++g) {
-        std::mt19937_64 engine(1000003ull * g + settings * 1000 + runs);
-        const std::vector<std::vector<double>> scores =
-            scores_of(engine, shifts, runs, pairing == Pairing::disjoint ? 0 : 0.5);
+        const auto group =
+            group_runs(design, shifts, runs, g, pairing == Pairing::disjoint ? 0 : 0.5);
         const std::string objective = "g" + std::to_string(g);
         for (int s = 0; s < settings; ++s) {
             const std::string number = (s < 10 ? "-s0" : "-s") + std::to_string(s);
             const std::string role =
-                shifts[s] == 0 ? "top" : a12_role(true_a12(Kind::study, shifts[s]));
+                shifts[s] == 0 ? "top" : a12_role(true_a12(design_kind(design), shifts[s]));
             int own_runs = runs;
             if (pairing == Pairing::missing && s % 2 == 1) {
                 own_runs = runs - tenth;
@@ -209,10 +236,162 @@ void print_groups(const std::string& design, int settings, int runs, int groups,
             for (int seed = 1; seed <= own_runs; ++seed) {
                 const int label = pairing == Pairing::disjoint ? s * runs + seed : seed;
                 print_run(objective + number + "-" + role, objective, "p", 1, label,
-                          run_of_score(Kind::study, scores[s][seed - 1]));
+                          group[s][seed - 1]);
             }
         }
     }
+}
+
+// A run's place in the analysis's order by time to the target: the generation of its first
+// success (the minimum, 0), else after every success its final best-so-far.
+double run_order(const std::vector<double>& best) {
+    for (std::size_t g = 0; g < best.size(); ++g) {
+        if (best[g] == 0) {
+            return static_cast<double>(g);
+        }
+    }
+    return 1e9 + best.back();
+}
+
+// The mid-ranks of values from 1, ties sharing their mean rank.
+std::vector<double> mid_ranks(const std::vector<double>& values) {
+    std::vector<double> ranks(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        double below = 0;
+        double equal = 0;
+        for (double other : values) {
+            below += other < values[i];
+            equal += other == values[i];
+        }
+        ranks[i] = below + (equal + 1) / 2;
+    }
+    return ranks;
+}
+
+// P(X >= x) of a chi-square of df degrees of freedom: one minus the regularised lower gamma
+// function at (df / 2, x / 2), by its series.
+double chi_square_upper(double x, double df) {
+    const double a = df / 2;
+    const double half = x / 2;
+    if (half <= 0) {
+        return 1;
+    }
+    double term = 1 / a;
+    double sum = term;
+    for (int n = 1; n < 100000 && term > sum * 1e-16; ++n) {
+        term *= half / (a + n);
+        sum += term;
+    }
+    const double lower = std::exp(a * std::log(half) - half - std::lgamma(a)) * sum;
+    return std::max(0.0, 1 - lower);
+}
+
+// The 0.975 quantile of Student's t of df degrees of freedom: its density integrated by
+// Simpson's rule, the bound found by bisection.
+double t_quantile_975(double df) {
+    const double scale = std::exp(std::lgamma((df + 1) / 2) - std::lgamma(df / 2)) /
+                         std::sqrt(df * 3.14159265358979323846);
+    const auto density = [&](double t) { return scale * std::pow(1 + t * t / df, -(df + 1) / 2); };
+    const auto below = [&](double x) {
+        const int steps = 2000;
+        const double h = x / steps;
+        double sum = density(0) + density(x);
+        for (int i = 1; i < steps; ++i) {
+            sum += density(i * h) * (i % 2 == 1 ? 4 : 2);
+        }
+        return 0.5 + sum * h / 3;
+    };
+    double low = 0;
+    double high = 50;
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (low + high) / 2;
+        (below(middle) < 0.975 ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+// One look of the textbook race at the first `seeds` seeds of the settings in: those that leave.
+std::vector<std::size_t> friedman_look(const std::vector<std::vector<double>>& orders,
+                                       const std::vector<std::size_t>& in, int seeds) {
+    const double k = static_cast<double>(in.size());
+    const double n = seeds;
+    std::vector<double> sums(in.size(), 0);
+    double squares = 0;  // of every rank
+    for (int seed = 0; seed < seeds; ++seed) {
+        std::vector<double> values;
+        for (std::size_t s : in) {
+            values.push_back(orders[s][seed]);
+        }
+        const std::vector<double> ranks = mid_ranks(values);
+        for (std::size_t j = 0; j < in.size(); ++j) {
+            sums[j] += ranks[j];
+            squares += ranks[j] * ranks[j];
+        }
+    }
+    const double untied = n * k * (k + 1) * (k + 1) / 4;
+    double spread = 0;
+    double sums_squared = 0;
+    for (double sum : sums) {
+        spread += (sum - n * (k + 1) / 2) * (sum - n * (k + 1) / 2);
+        sums_squared += sum * sum;
+    }
+    if (squares - untied <= 0) {
+        return {};
+    }
+    const double statistic = (k - 1) * spread / (squares - untied);
+    if (chi_square_upper(statistic, k - 1) >= 0.05) {
+        return {};
+    }
+    const double df = (n - 1) * (k - 1);
+    const double bound = t_quantile_975(df) * std::sqrt(2 * (n * squares - sums_squared) / df);
+    const double best = *std::min_element(sums.begin(), sums.end());
+    std::vector<std::size_t> leaving;
+    for (std::size_t j = 0; j < in.size(); ++j) {
+        if (sums[j] - best > bound) {
+            leaving.push_back(in[j]);
+        }
+    }
+    return leaving;
+}
+
+void print_textbook_race(const std::string& design, int settings, int runs, int groups, int first) {
+    const std::vector<double> shifts = design_shifts(design, settings);
+    long long lost_top = 0;
+    long long made = 0;
+    long long shifted = 0;
+    long long found = 0;
+    for (int g = first; g < first + groups; ++g) {
+        const auto group = group_runs(design, shifts, runs, g, 0.5);
+        std::vector<std::vector<double>> orders(settings);
+        for (int s = 0; s < settings; ++s) {
+            for (const std::vector<double>& run : group[s]) {
+                orders[s].push_back(run_order(run));
+            }
+        }
+        std::vector<std::size_t> in(settings);
+        for (int s = 0; s < settings; ++s) {
+            in[s] = static_cast<std::size_t>(s);
+        }
+        std::vector<int> seeds_run(settings, 0);
+        bool lost = false;
+        for (int seeds = 5; seeds <= runs && in.size() >= 2; ++seeds) {
+            for (std::size_t s : in) {
+                seeds_run[s] = seeds;
+            }
+            for (std::size_t s : friedman_look(orders, in, seeds)) {
+                lost = lost || shifts[s] == 0;
+                found += shifts[s] != 0;
+                in.erase(std::find(in.begin(), in.end(), s));
+            }
+        }
+        lost_top += lost;
+        for (int s = 0; s < settings; ++s) {
+            made += seeds_run[s];
+            shifted += shifts[s] != 0;
+        }
+    }
+    std::printf("groups %d\nfalse %lld\nruns %lld\nshifted %lld\nfound %lld\n", groups, lost_top,
+                made, shifted, found);
 }
 
 // unpaired: b's runs independent of a's, a fifth fewer and of seeds of their own.
@@ -313,10 +492,12 @@ void print_ert_replicates(double rate, int runs, int replicates) {
 
 int usage() {
     std::fprintf(stderr,
-                 "Usage: measure-statistics groups null|partial|gradient SETTINGS RUNS GROUPS "
-                 "FIRST\n"
+                 "Usage: measure-statistics groups null|partial|gradient|one|ties SETTINGS RUNS "
+                 "GROUPS FIRST\n"
                  "       measure-statistics unpaired missing|disjoint null|partial|gradient "
                  "SETTINGS RUNS GROUPS FIRST\n"
+                 "       measure-statistics frace null|partial|gradient|one|ties SETTINGS RUNS "
+                 "GROUPS FIRST\n"
                  "       measure-statistics pairs study|continuous|discrete SHIFT CORRELATION "
                  "RUNS REPLICATES FIRST\n"
                  "       measure-statistics unpaired-pairs study|continuous|discrete SHIFT RUNS "
@@ -366,9 +547,12 @@ int main(int argc, char** argv) {
     double shift = 0;
     double correlation = 0;
     Kind kind = Kind::study;
-    if (command == "groups" && arguments.size() == 6 &&
-        (arguments[1] == "null" || arguments[1] == "partial" || arguments[1] == "gradient") &&
-        read_counts(arguments, 2, counts)) {
+    const bool design =
+        arguments.size() == 6 &&
+        (arguments[1] == "null" || arguments[1] == "partial" || arguments[1] == "gradient" ||
+         arguments[1] == "one" || arguments[1] == "ties") &&
+        read_counts(arguments, 2, counts);
+    if (command == "groups" && design) {
         print_header();
         print_groups(arguments[1], counts[0], counts[1], counts[2], counts[3]);
         return 0;
@@ -380,6 +564,10 @@ int main(int argc, char** argv) {
         print_header();
         print_groups(arguments[2], counts[0], counts[1], counts[2], counts[3],
                      arguments[1] == "missing" ? Pairing::missing : Pairing::disjoint);
+        return 0;
+    }
+    if (command == "frace" && design) {
+        print_textbook_race(arguments[1], counts[0], counts[1], counts[2], counts[3]);
         return 0;
     }
     if (command == "pairs" && arguments.size() == 7 && read_kind(arguments[1], kind) &&

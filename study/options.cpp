@@ -10,7 +10,9 @@
 #include "numbers.h"
 #include "option_table.h"
 #include "pictures.h"
+#include "race.h"
 #include "text.h"
+#include "texts.h"
 #include "tool_paths.h"
 
 namespace {
@@ -39,6 +41,9 @@ std::string numbers_text(const std::vector<long long>& numbers) {
     }
     return join(texts, ",");
 }
+
+const std::string kRaceFirstDefault = std::to_string(kDefaultRaceFirst);
+const std::string kRaceStepDefault = std::to_string(kDefaultRaceStep);
 
 // The options' table, in the order of --help and of study.conf: a new option is one entry here
 // and its field in StudyOptions.
@@ -116,6 +121,50 @@ const std::vector<StudyOption> kOptions = {
       "runs per setting, at least 1\na study holds at most 10000000 runs in all"},
      [](const OptionValue& v, StudyOptions& o) { o.runs = v.numbers.front(); },
      [](const StudyOptions& o) { return std::to_string(o.runs); }},
+    // The race makes the study: its plan stands in study.conf, the defaults too.
+    {{"race",
+      "",
+      OptionKind::kFlag,
+      0,
+      0,
+      {},
+      "",
+      "race the settings of each objective and program in rounds of seeds:\n"
+      "after each round those the comparison shows worse than the best still\n"
+      "in leave, at 0.05 over all the race's looks (race.csv)"},
+     [](const OptionValue&, StudyOptions& o) { o.race = true; },
+     [](const StudyOptions& o) { return std::string(o.race ? kFlagConfText : ""); }},
+    {{"race-first",
+      "K",
+      OptionKind::kWhole,
+      1,
+      kLargestWhole,
+      {},
+      kRaceFirstDefault,
+      "seeds of the race's first round, at most R"},
+     [](const OptionValue& v, StudyOptions& o) { o.race_first = v.numbers.front(); },
+     [](const StudyOptions& o) { return o.race ? std::to_string(o.race_first) : ""; }},
+    {{"race-step",
+      "S",
+      OptionKind::kWhole,
+      1,
+      kLargestWhole,
+      {},
+      kRaceStepDefault,
+      "seeds of each further round of the race"},
+     [](const OptionValue& v, StudyOptions& o) { o.race_step = v.numbers.front(); },
+     [](const StudyOptions& o) { return o.race ? std::to_string(o.race_step) : ""; }},
+    {{"race-budget",
+      "E",
+      OptionKind::kWhole,
+      1,
+      kLargestWhole,
+      {},
+      "",
+      "evaluations of all the race's runs at most, each counted at its whole\n"
+      "G (N + M): no round begins that would go beyond (default: none)"},
+     [](const OptionValue& v, StudyOptions& o) { o.race_budget = v.numbers.front(); },
+     [](const StudyOptions& o) { return o.race_budget ? std::to_string(*o.race_budget) : ""; }},
     {{"first-seed",
       "FIRST",
       OptionKind::kWhole,
@@ -229,6 +278,50 @@ long long largest(const std::vector<long long>& values) {
     return *std::max_element(values.begin(), values.end());
 }
 
+bool was_given(const std::vector<GivenOption>& given, std::string_view name) {
+    return std::any_of(given.begin(), given.end(),
+                       [name](const GivenOption& option) { return option.option->name == name; });
+}
+
+// What the race cannot honour, or "": its options without --race, a first round beyond the
+// runs, a group that can never lose a setting, a budget that cannot pay for the first round.
+std::string race_refusal(const std::vector<GivenOption>& given, const StudyOptions& options) {
+    if (!options.race) {
+        for (std::string_view name : {"race-first", "race-step", "race-budget"}) {
+            if (was_given(given, name)) {
+                return "--" + std::string(name) + ": only together with --race";
+            }
+        }
+        return "";
+    }
+    const RacePlan plan = study_race_plan(options);
+    const std::vector<Setting> grid = study_grid(options);
+    std::vector<std::string> objectives;
+    for (const Setting& setting : grid) {
+        objectives.push_back(std::to_string(setting.objective));
+    }
+    const std::vector<std::vector<std::size_t>> groups = objective_program_groups(grid, objectives);
+    std::vector<std::string> names;
+    for (const std::vector<std::size_t>& group : groups) {
+        const Setting& first = grid[group.front()];
+        names.push_back(group_heading(std::to_string(first.objective), first.program));
+    }
+    const std::string refusal = race_plan_refusal(plan, groups, names, "--runs");
+    if (!refusal.empty()) {
+        return refusal;
+    }
+    long long first_round = 0;
+    for (const Setting& setting : grid) {
+        first_round += options.race_first * setting_run_cost(setting);
+    }
+    if (options.race_budget && *options.race_budget < first_round) {
+        return "--race-budget: " + std::to_string(*options.race_budget) +
+               " evaluations do not pay for the first round's " + std::to_string(first_round) +
+               "; allowed is at least that";
+    }
+    return "";
+}
+
 // The checks that concern several options at once. Under a budget the generations are the
 // budget's, so the default ones are dropped.
 bool check_combination(const std::vector<GivenOption>& given, StudyOptions& options,
@@ -278,6 +371,10 @@ bool check_combination(const std::vector<GivenOption>& given, StudyOptions& opti
                 std::to_string(kMostRuns) + " a study can plan and start; split the study";
         return false;
     }
+    error = race_refusal(given, options);
+    if (!error.empty()) {
+        return false;
+    }
     if (!options.shown.empty()) {
         const std::vector<Setting> grid = study_grid(options);
         std::vector<std::string> ids;
@@ -295,6 +392,10 @@ bool check_combination(const std::vector<GivenOption>& given, StudyOptions& opti
 }
 
 }  // namespace
+
+RacePlan study_race_plan(const StudyOptions& options) {
+    return {options.race_first, options.race_step, options.runs, options.race_budget.value_or(0)};
+}
 
 const OptionValue* engine_option(const StudyOptions& options, std::string_view name) {
     for (const auto& [given, value] : options.engine_options) {
@@ -369,6 +470,7 @@ std::string study_help_text(const std::vector<OptionDefinition>& engine_options)
         "  conclusions.csv    the answer per setting, as the page shows it\n"
         "  verdicts.csv       the best settings and those not distinguishable from them\n"
         "  summary.txt        the table printed at the end\n"
+        "  race.csv           with --race: every look of the race, a line per setting in\n"
         "  targets.csv        per setting and target of the ladder\n"
         "  budgets.csv        per setting and fixed budget\n"
         "  robustness.csv     the ranking across objectives (robust.csv: its table on the "
@@ -389,6 +491,9 @@ std::string study_help_text(const std::vector<OptionDefinition>& engine_options)
         "  # The same study again: no run is missing, its pictures draw two of its settings.\n"
         "  gaminimize-study --objective 0 --population 50,100,200 --children 50,100 \\\n"
         "    --generations 40 --runs 100 --out study-a --show n50-m100-g40,n200-m50-g40\n"
+        "  # The same grid raced: rounds of 5 seeds, the settings shown worse dropped.\n"
+        "  gaminimize-study --objective 0 --population 50,100,200 --children 50,100 \\\n"
+        "    --generations 40 --runs 100 --race --out race-a\n"
         "\n"
         "Exit status:\n"
         "  0      done\n"

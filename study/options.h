@@ -11,6 +11,7 @@
 
 #include "completion.h"
 #include "option_table.h"
+#include "race.h"
 
 // More runs in one study than the command can plan and start within a few seconds.
 inline constexpr long long kMostRuns = 10000000;
@@ -24,6 +25,10 @@ struct StudyOptions {
     std::vector<long long> generations;  // empty under a budget
     std::optional<long long> budget;     // evaluations per run
     long long runs = 0;
+    bool race = false;  // the settings race in rounds of seeds (analysis/race.h)
+    long long race_first = 0;
+    long long race_step = 0;
+    std::optional<long long> race_budget;  // evaluations of all the race's runs
     long long first_seed = 0;
     double target = 0;
     std::string target_text;         // as study.conf writes it
@@ -40,6 +45,9 @@ struct StudyOptions {
     bool no_generation_tables = false;  // no runs.csv and iohanalyzer.csv
     bool help = false;                  // nothing else is read then
 };
+
+// The race's plan of the options (with --race).
+RacePlan study_race_plan(const StudyOptions& options);
 
 // The value of the engine's option NAME (without its dashes), or null when it was not given.
 const OptionValue* engine_option(const StudyOptions& options, std::string_view name);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,54 @@ void run_study(const Study& study) {
     }
 }
 
+// The runs the race's next round needs, as the summariser replays the race on the reports:
+// none once it has ended.
+std::vector<MissingRuns> race_round_runs(const Study& study) {
+    const std::vector<std::string> next = {study.tools.summariser, study.out, "--race-next"};
+    std::string printed;
+    if (capture_process(next, printed, false) != 0) {
+        fail("the race's next round could not be planned");
+    }
+    std::vector<MissingRuns> planned;
+    std::istringstream lines(printed);
+    for (std::size_t setting = 0; lines >> setting;) {
+        long long seeds = 0;
+        lines >> seeds;
+        const long long first = study.options.first_seed;
+        planned.push_back({setting, {{first, first + seeds - 1}}, seeds});
+    }
+    return planned;
+}
+
+// The race round by round: each a batch of the runs its settings still in miss, its decisions
+// replayed from the reports, so that a race run again goes on where it stopped.
+void run_race(const Study& study) {
+    const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
+    for (std::vector<MissingRuns> planned = race_round_runs(study); !planned.empty();
+         planned = race_round_runs(study)) {
+        const std::vector<MissingRuns> to_do = still_missing(study, planned);
+        bool all_well = true;
+        const long long named = to_do.empty() ? 0 : run_missing(study, to_do, total, all_well);
+        for (const std::string& line : study.engine->after_runs(engine_study(study))) {
+            say(line);
+        }
+        const std::vector<MissingRuns> missing = still_missing(study, to_do);
+        if (count_runs(missing) > named) {
+            fail(missing_runs_text(study.settings, missing) +
+                 "; run the same command again to retry them");
+        }
+        if (!missing.empty()) {
+            fail("");
+        }
+        if (!all_well) {
+            fail("some jobs failed, though every run is in place");
+        }
+        if (to_do.empty()) {
+            fail("the race asked for runs that are in place");
+        }
+    }
+}
+
 // settings.csv, the summary, the pictures, study.txt as finished and the page.
 void finish_study(const Study& study, const std::vector<KnownMinimum>& minima,
                   const std::vector<std::string>& command) {
@@ -230,8 +279,10 @@ void end_stopped_study(int, const std::vector<pid_t>& ended) {
         clean_leftovers(study.out);
         const std::vector<MissingRuns> missing = runs_to_do(
             study.out, study.settings, study.options.first_seed, last_seed(study.options));
-        left = (missing.empty() ? std::string("every run is in place")
-                                : missing_runs_text(study.settings, missing)) +
+        // A race's runs still to do are known only from its looks.
+        left = (study.options.race ? std::string("the race is not over")
+                : missing.empty()  ? std::string("every run is in place")
+                                   : missing_runs_text(study.settings, missing)) +
                "; run the same command again to finish";
     }
     say("stopped: " + left);
@@ -252,6 +303,15 @@ int main(int argc, char** argv) {
     std::vector<MinimumJob> minima = start_minima(study);
     write_or_fail(folder_path(study.out, kRepeatFile), repeat_text(study));
     describe_start(study);
+    if (study.options.race) {
+        // The race judges runs against the known minima from its first look on.
+        const std::vector<KnownMinimum> known = finish_minima(study, minima);
+        write_or_fail(folder_path(study.out, kSettingsFile),
+                      settings_csv_text(study.settings, known));
+        run_race(study);
+        finish_study(study, known, std::vector<std::string>(argv, argv + argc));
+        return 0;
+    }
     run_study(study);
     finish_study(study, finish_minima(study, minima), std::vector<std::string>(argv, argv + argc));
     return 0;

@@ -10,6 +10,7 @@
 #include "page_arguments.h"
 #include "pictures.h"
 #include "process.h"
+#include "race_file.h"
 #include "result_tables.h"
 #include "text.h"
 #include "whole_file.h"
@@ -76,6 +77,13 @@ void write_page(const Study& study, const std::vector<std::string>& arguments,
                                     std::to_string(options.first_seed) + " to " +
                                     std::to_string(last_seed(options)),
                             });
+    if (options.race) {
+        page.insert(page.end(),
+                    {"--fact", "Race=a first round of " + std::to_string(options.race_first) +
+                                   " seeds, then " + std::to_string(options.race_step) +
+                                   " a round; each setting's rounds and the round it left in: " +
+                                   std::string(kRaceFile)});
+    }
     const std::vector<std::string> judged = judgement_arguments(options.target_text, "");
     page.insert(page.end(), judged.begin(), judged.end());
     if (!many) {
@@ -88,6 +96,9 @@ void write_page(const Study& study, const std::vector<std::string>& arguments,
     if (!many) {
         page.insert(page.end(), {"--table", "Summary=" + std::string(kSummaryFile), "--table",
                                  "Settings=" + std::string(kSettingsFile)});
+        if (options.race) {
+            page.insert(page.end(), {"--table", "Race=" + std::string(kRaceFile)});
+        }
     }
     std::vector<std::string> own_pictures;  // each setting's, linked when there are many
     const std::vector<std::string> shown = picture_arguments(pictures, many, own_pictures);
@@ -96,8 +107,8 @@ void write_page(const Study& study, const std::vector<std::string>& arguments,
                 {"--code", "Repeat one run by hand=" + without_final_newlines(read_text(
                                                            folder_path(study.out, kRepeatFile)))});
     std::vector<std::string> own_files;
-    for (std::string_view file : {kSettingsFile, kRunsFile, kIohanalyzerFile, kIohprofilerFolder,
-                                  kRepeatFile, kStudyTextFile, kJoblogFile}) {
+    for (std::string_view file : {kSettingsFile, kRaceFile, kRunsFile, kIohanalyzerFile,
+                                  kIohprofilerFolder, kRepeatFile, kStudyTextFile, kJoblogFile}) {
         if (fs::exists(folder_path(study.out, file))) {
             own_files.emplace_back(file);
         }

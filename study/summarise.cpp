@@ -289,11 +289,27 @@ void finish_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSe
     write_text_file(ioh.meta_path, meta);
 }
 
-// Reads every run of a setting, writes its rows and collects what the summary needs;
-// skip_missing: a run without a report is left out and named, not a failure (but a setting
-// without any is).
-SettingResults read_setting(const Study& study, std::size_t s, GenerationTables& tables,
-                            bool skip_missing) {
+// The seeds of setting s that the summary reads: every one of the study, or in a race those
+// from the first seed on whose reports are whole (the rounds it ran, and one in progress).
+long long seeds_to_read(const Study& study, std::size_t s) {
+    if (!study.options.race) {
+        return study.options.runs;
+    }
+    long long seeds = 0;
+    while (seeds < study.options.runs &&
+           report_is_whole(report_path(study.runs, study.table.settings[s].id,
+                                       std::to_string(study.options.first_seed + seeds)),
+                           study.table.grid[s])) {
+        ++seeds;
+    }
+    return seeds;
+}
+
+// Reads the first seeds runs of a setting, writes their rows and collects what the summary
+// needs; skip_missing: a run without a report is left out and named, not a failure (but a
+// setting without any is).
+SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
+                            GenerationTables& tables, bool skip_missing) {
     const Setting& setting = study.table.grid[s];
     const SettingFacts& facts = study.table.settings[s];
     const int generations = static_cast<int>(setting.generations);
@@ -321,7 +337,8 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
     if (tables.written) {
         begin_iohprofiler_setting(study, s, ioh);
     }
-    for (long long seed = study.options.first_seed; seed <= last_seed(study.options); ++seed) {
+    for (long long seed = study.options.first_seed; seed < study.options.first_seed + seeds;
+         ++seed) {
         const std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
         if (skip_missing && !std::filesystem::exists(path)) {
@@ -362,7 +379,7 @@ SettingResults read_setting(const Study& study, std::size_t s, GenerationTables&
         add_run(results, facts, study.options.target, seed_text, evaluations,
                 std::move(best_so_far), evaluations.back());
     }
-    if (results.runs.runs.empty()) {
+    if (skip_missing && results.runs.runs.empty()) {
         fail("setting " + facts.id + " has no report under " + study.runs +
              ": --skip-missing leaves out some runs of a setting, never all");
     }
@@ -415,6 +432,43 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// The race replayed on the runs made, with what the summary reads of each setting.
+Race replay_study_race(Study& study) {
+    GenerationTables none;
+    study.table.results.clear();
+    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
+        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none));
+    }
+    study.table.race = study_race_plan(study.options);
+    return replay_race(study.table, *study.table.race);
+}
+
+// "SETTING SEEDS" per setting short of the runs of the round the race begins next; nothing
+// once it has ended.
+void print_race_next(Study& study) {
+    const Race race = replay_study_race(study);
+    if (race.end != RaceEnd::missing) {
+        return;
+    }
+    for (std::size_t s = 0; s < race.seeds.size(); ++s) {
+        if (static_cast<long long>(study.table.results[s].outcomes.size()) < race.seeds[s]) {
+            std::cout << s << " " << race.seeds[s] << "\n";
+        }
+    }
+    std::cout << std::flush;
+}
+
+// Fails where the race has not ended on the runs made; the table then holds its race.
+void check_race_made(Study& study) {
+    const Race race = replay_study_race(study);
+    if (race.end == RaceEnd::missing) {
+        fail("the race's round " + std::to_string(race.rounds) + " misses runs of setting " +
+             study.table.settings[race.short_setting].id +
+             "; run the same gaminimize-study command again");
+    }
+    study.table.results.clear();
+}
+
 void print_help() {
     std::cout << "Usage: gaminimize-study-summarise STUDY_FOLDER [--plot-data FOLDER] [--show "
                  "SETTINGS]\n"
@@ -430,7 +484,10 @@ void print_help() {
                  "settings --show names as\ngaminimize-study's --show does. With --skip-missing "
                  "a run whose report is\nmissing is left out and named in summary.txt and "
                  "conclusions.csv; the groups\nwith missing runs are compared as independent "
-                 "samples (runs unpaired).\n"
+                 "samples (runs unpaired).\nA race's summary "
+                 "replays it on the runs made and\nwrites race.csv; with --race-next it only "
+                 "prints, per setting that needs runs\nfor the race's next round, \"SETTING "
+                 "SEEDS\": its index and the seeds it needs.\n"
               << "\n"
               << "Examples:\n"
               << "  gaminimize-study --runs 5 --out study-a\n"
@@ -469,6 +526,14 @@ const std::vector<OptionDefinition>& summarise_options() {
          {},
          "",
          "leave out the runs without a report, naming them"},
+        {"race-next",
+         "",
+         OptionKind::kFlag,
+         0,
+         0,
+         {},
+         "",
+         "of a race, only print the runs its next round needs"},
     };
     return options;
 }
@@ -489,26 +554,36 @@ int main(int argc, char** argv) {
     }
     if (!read || line.operands.size() != 1) {
         return usage_error(error.empty() ? "expected STUDY_FOLDER, --plot-data FOLDER, --show "
-                                           "SETTINGS and --skip-missing"
+                                           "SETTINGS, --skip-missing and --race-next"
                                          : error);
     }
     std::string plot_data;
     std::vector<std::string> shown;
     bool skip_missing = false;
+    bool race_next = false;
     for (const GivenOption& given : line.options) {
         if (given.option->name == "plot-data") {
             plot_data = given.value.text;
         } else if (given.option->name == "skip-missing") {
             skip_missing = true;
+        } else if (given.option->name == "race-next") {
+            race_next = true;
         } else {
             shown = shown_names(given.value.text);
         }
     }
     Study study = read_study(line.operands.front());
-
+    if (race_next) {
+        print_race_next(study);
+        return 0;
+    }
+    if (study.options.race) {
+        check_race_made(study);
+    }
     GenerationTables tables = open_generation_tables(study);
     for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, tables, skip_missing));
+        study.table.results.push_back(
+            read_setting(study, s, seeds_to_read(study, s), tables, skip_missing));
     }
     finish_generation_tables(tables);
     const AnalysisOutputs outputs = analysis_outputs(

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numbers.h"
+#include "race_file.h"
 #include "text.h"
 #include "texts.h"
 #include "whole_file.h"
@@ -337,8 +338,19 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
     const auto text = [judged](const auto& columns, const auto& rows) {
         return judged ? csv_text(with_judging(columns), rows) : csv_text(columns, rows);
     };
+    // A race's summary says the round in which each setting left it.
+    Table<SummaryRow> summary = summary_table();
+    if (analysis.race) {
+        summary.push_back({"left_race_in_round",
+                           [](const SummaryRow& r, std::string& t) {
+                               if (r.comparison.left_race_in > 0) {
+                                   append_whole(t, r.comparison.left_race_in);
+                               }
+                           },
+                           nullptr});
+    }
     std::vector<AnalysisFile> files = {
-        {folder_path(folder, kSummaryFile), text(summary_table(), conclusions)},
+        {folder_path(folder, kSummaryFile), text(summary, conclusions)},
         {folder_path(folder, kConclusionsFile), text(conclusions_table(), conclusions)},
         {folder_path(folder, kVerdictsFile), text(verdicts_table(), analysis.verdicts)},
         {folder_path(folder, kTargetsFile),
@@ -352,7 +364,11 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
         files.push_back({folder_path(folder, kProgramPairsFile),
                          csv_text(program_pairs_table(), analysis.programs.pairs)});
     }
-    files.push_back({folder_path(folder, kSummaryTextFile),
-                     format_table(table.target, conclusions, analysis.verdicts)});
+    std::string table_text = format_table(table.target, conclusions, analysis.verdicts);
+    if (analysis.race) {
+        files.push_back({folder_path(folder, kRaceFile), race_csv_text(table, *analysis.race)});
+        table_text += race_text(*analysis.race) + "\n";
+    }
+    files.push_back({folder_path(folder, kSummaryTextFile), table_text});
     return files;
 }

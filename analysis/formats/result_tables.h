@@ -73,7 +73,8 @@ struct AnalysisFile {
 };
 
 // summary.csv, conclusions.csv, verdicts.csv, targets.csv, budgets.csv, robustness.csv,
-// robust.csv, with_programs programs.csv and program-pairs.csv, and, last, summary.txt
-// (format_table, the table the commands print) in folder.
+// robust.csv, with_programs programs.csv and program-pairs.csv, with a race race.csv (and
+// summary.csv's left_race_in_round), and, last, summary.txt (format_table, the table the
+// commands print, and the race's race_text) in folder.
 std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
                                         const Analysis& analysis, bool with_programs = false);

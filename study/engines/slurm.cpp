@@ -335,8 +335,11 @@ int submit_study(const EngineStudy& study) {
     }
     std::cout << read_text(out) << std::flush;
     std::cerr << read_text(err) << std::flush;
+    // A race's runs still to do are known only from its looks: its job's status tells.
     const std::vector<MissingRuns> missing =
-        runs_to_do(study.out, study.settings, options.first_seed, last_seed(options));
+        options.race
+            ? std::vector<MissingRuns>()
+            : runs_to_do(study.out, study.settings, options.first_seed, last_seed(options));
     if (end.known && end.state == "COMPLETED" && end.exit_code == 0 && missing.empty()) {
         ::unlink(out.c_str());
         ::unlink(err.c_str());
@@ -352,8 +355,9 @@ int submit_study(const EngineStudy& study) {
             how += " with exit code " + std::to_string(end.exit_code);
         }
     }
-    const std::string left =
-        missing.empty() ? "every run is in place" : missing_runs_text(study.settings, missing);
+    const std::string left = options.race      ? "the race may not be over"
+                             : missing.empty() ? "every run is in place"
+                                               : missing_runs_text(study.settings, missing);
     say("batch job " + job + " " + how + "; " + left + "; its output is in " + out + " and " + err +
         "; run the same command again to complete it");
     return end.exit_code == 2 ? 2 : 1;

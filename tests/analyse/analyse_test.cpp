@@ -434,6 +434,10 @@ TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
     write_file(folder_ + "/a.csv",
                "setting,seed,evaluations,best_so_far,known_minimum\na,1,10,0,0\n");
     const std::string readable = folder_ + "/a.csv";
+    write_file(folder_ + "/two.csv",
+               "setting,seed,evaluations,best_so_far,known_minimum\na,1,10,0,0\na,2,10,0,0\n"
+               "b,1,10,1,0\nb,2,10,1,0\n");
+    const std::string two = folder_ + "/two.csv";
     const struct {
         std::vector<std::string> arguments;
         std::string said;
@@ -457,6 +461,12 @@ TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
         {{table, "--out", "x", "--compare", "algorithms"}, "--compare"},
         {{readable, "--out", "x", "--show", "b"}, "--show: 'b' names no setting"},
         {{readable, "--out", "x", "--show", "a,a"}, "--show: 'a' is given twice"},
+        {{table, "--out", "x", "--race-first", "3"}, "--race-first: only together with --race"},
+        {{readable, "--out", "x", "--race", "--race-first", "1"},
+         "are one alone, with nothing to race against"},
+        {{two, "--out", "x", "--race"},
+         "--race-first: 5 seeds in the first round are more than the 2 of the most runs"},
+        {{two, "--out", "x", "--race", "--race-first", "2"}, "can never leave the race at 2 runs"},
     };
     for (const auto& c : cases) {
         const CommandRun run = run_command(ANALYSE_PATH, c.arguments, folder_);

@@ -87,6 +87,17 @@ TEST_F(HostsStudyTest, ADeadHostIsLeftOutAndTheLiveOneDoesTheStudy) {
     EXPECT_NE(joblog.find(kSshBounds), std::string::npos) << joblog;
 }
 
+// A race's rounds on this machine and a host reached by ssh decide as a race run here alone.
+TEST_F(HostsStudyTest, ARaceOverSshDecidesAsItDoesHere) {
+    write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
+    const CommandRun run =
+        run_study(with(kTinyRace, {"--hosts", folder_ + "/hosts", "--out", folder_ + "/study"}));
+    ASSERT_EQ(run.status, 0) << run.err << sshd_.log();
+    EXPECT_EQ(result_files(folder_ + "/study"), local_study(kTinyRace));
+    // The host ran some of the rounds' runs.
+    EXPECT_NE(read_file(folder_ + "/study/joblog").find(kSshBounds), std::string::npos);
+}
+
 TEST_F(HostsStudyTest, JobsOfAHostLostInTheMiddleAreRetriedOnTheOthers) {
     write_file(folder_ + "/hosts", "1/:\n2/" + sshd_.login() + "\n");
     // The host is lost while it runs two runs of the study.

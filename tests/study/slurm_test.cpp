@@ -68,6 +68,27 @@ TEST_F(SlurmStudyTest, InsideAnAllocationTheRunsAreJobStepsOfItsTasks) {
     EXPECT_NE(read_file(folder_ + "/a/study.txt").find(", 4 tasks\n"), std::string::npos);
 }
 
+// A race's rounds as job steps inside an allocation, and the whole race as one batch job: the
+// same decisions and files as the race run here.
+TEST_F(SlurmStudyTest, ARaceDecidesOnSlurmAsItDoesHere) {
+    const CommandRun allocated =
+        allocated_study(4, with(kTinyRace, {"--slurm", "--out", folder_ + "/a"}));
+    ASSERT_EQ(allocated.status, 0) << allocated.err;
+    // sbatch writes the job's output into the folder the study is started in.
+    const std::string start = folder_ + "/start";
+    make_directory_tree(start);
+    const CommandRun submitted = run_command(
+        "/usr/bin/env", with({"-C", start, STUDY_PATH},
+                             with(kTinyRace, {"--slurm", "--slurm-ntasks=3", "--slurm-time", "5",
+                                              "--out", folder_ + "/b"})));
+    ASSERT_EQ(submitted.status, 0) << submitted.err;
+    const CommandRun local = local_study(kTinyRace);
+    EXPECT_EQ(allocated.out, local.out);
+    EXPECT_EQ(result_files(folder_ + "/a"), result_files(folder_ + "/local"));
+    EXPECT_EQ(result_files(folder_ + "/b"), result_files(folder_ + "/local"));
+    EXPECT_TRUE(path_exists(folder_ + "/local/race.csv"));
+}
+
 TEST_F(SlurmStudyTest, OutsideAnAllocationTheStudyIsSubmittedAsOneBatchJob) {
     // sbatch writes the job's output into the folder the study is started in.
     const std::string start = folder_ + "/start";

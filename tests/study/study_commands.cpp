@@ -22,6 +22,23 @@
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string> kTinyRace = {"--objective",
+                                            "1",
+                                            "--runs",
+                                            "10",
+                                            "--population",
+                                            "2,60",
+                                            "--children",
+                                            "2,30",
+                                            "--generations",
+                                            "10",
+                                            "--race",
+                                            "--race-first",
+                                            "4",
+                                            "--race-step",
+                                            "2",
+                                            "--no-pictures"};
+
 int free_port() {
     const int socket_descriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -30,6 +30,11 @@ CommandRun run_command(const std::string& program, const std::vector<std::string
 CommandRun run_study(const std::vector<std::string>& arguments,
                      const std::string& study = STUDY_PATH, const std::string& directory = "");
 
+// A race of four settings of objective 1 at 10 generations, where a population of 2 with 2
+// children falls behind: 10 seeds in rounds of 4, 6, 8 and 10, each look at 0.05 / 4; without
+// pictures.
+extern const std::vector<std::string> kTinyRace;
+
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int free_port();
 

@@ -332,6 +332,20 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--runs", "1000000000"}, "more than the 10000000 a study can plan and start"},
         {{"--budget", "100"}, "--budget: not together with --generations"},
         {{"--objective", "0,1", "--runs", "5000001"}, "10000002 runs, more than the 10000000"},
+        {{"--race-first", "3"}, "--race-first: only together with --race"},
+        {{"--race-budget", "1000"}, "--race-budget: only together with --race"},
+        {{"--race", "--runs", "8"}, "the settings of objective 1, gaminimize are one alone"},
+        {{"--race", "--population", "5,6", "--race-first", "3"},
+         "--race-first: 3 seeds in the first round are more than the 2 of --runs"},
+        // One look at 5 seeds: two settings give p 1/16 at the least.
+        {{"--race", "--population", "5,6", "--runs", "5"},
+         "objective 1, gaminimize can never leave the race at 5 runs and a level of 0.05 over 1 "
+         "look"},
+        // The first round: 2 settings x 5 seeds x 2 generations of 7 or 8.
+        {{"--race", "--population", "5,6", "--runs", "8", "--race-budget", "149"},
+         "--race-budget: 149 evaluations do not pay for the first round's 150"},
+        {{"--race", "--population", "5,6", "--runs", "8", "--race-step", "0"},
+         "--race-step: '0' is not a whole number from 1"},
     };
     for (const BadInput& bad : cases) {
         std::vector<std::string> arguments = in_place_of(base, bad.arguments);
