@@ -73,7 +73,8 @@ void write_page(const Study& study, const std::vector<std::string>& arguments,
     }
     page.insert(page.end(), {
                                 "--fact",
-                                "Runs per setting=" + std::to_string(options.runs) + ", seeds " +
+                                "Runs per setting=" + std::string(options.race ? "up to " : "") +
+                                    std::to_string(options.runs) + ", seeds " +
                                     std::to_string(options.first_seed) + " to " +
                                     std::to_string(last_seed(options)),
                             });

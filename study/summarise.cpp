@@ -437,7 +437,7 @@ Race replay_study_race(Study& study) {
     GenerationTables none;
     study.table.results.clear();
     for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none));
+        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none, false));
     }
     study.table.race = study_race_plan(study.options);
     return replay_race(study.table, *study.table.race);

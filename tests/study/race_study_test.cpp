@@ -83,6 +83,7 @@ TEST(RaceStudy, ItsFilesAgreeWithTheRunsItMade) {
     EXPECT_NE(page.find("a first round of 4 seeds, then 2 a round"), std::string::npos);
     EXPECT_NE(page.find("href=\"race.csv\""), std::string::npos);
     EXPECT_NE(page.find("left the race in round"), std::string::npos);
+    EXPECT_NE(page.find("up to "), std::string::npos);  // runs per setting: a race's most
 }
 
 // A run of kTinyRace's four settings costs 40, 320, 620 and 900 evaluations, a seed of all of
