@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 
 double quantile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) {
@@ -138,6 +137,39 @@ double student_t_quantile(double p, double dof) {
         (student_t_upper_tail(middle, dof) > 1 - p ? low : high) = middle;
     }
     return (low + high) / 2;
+}
+
+MersenneTwister64::MersenneTwister64(std::uint64_t seed) {
+    state_[0] = seed;
+    for (std::size_t i = 1; i < kStateWords; ++i) {
+        state_[i] = 6364136223846793005ull * (state_[i - 1] ^ (state_[i - 1] >> 62)) + i;
+    }
+}
+
+void MersenneTwister64::renew() {
+    constexpr std::size_t shift = kStateWords / 2;
+    constexpr std::uint64_t upper = ~0ull << 31;
+    constexpr std::uint64_t lower = ~upper;
+    constexpr std::uint64_t matrix = 0xB5026F5AA96619E9ull;
+    const auto twisted = [](std::uint64_t high, std::uint64_t low) {
+        const std::uint64_t y = (high & upper) | (low & lower);
+        return (y >> 1) ^ (-(y & 1) & matrix);
+    };
+    for (std::size_t i = 0; i < kStateWords - shift; ++i) {
+        state_[i] = state_[i + shift] ^ twisted(state_[i], state_[i + 1]);
+    }
+    for (std::size_t i = kStateWords - shift; i < kStateWords - 1; ++i) {
+        state_[i] = state_[i - (kStateWords - shift)] ^ twisted(state_[i], state_[i + 1]);
+    }
+    state_[kStateWords - 1] = state_[shift - 1] ^ twisted(state_[kStateWords - 1], state_[0]);
+    for (std::size_t i = 0; i < kStateWords; ++i) {
+        std::uint64_t z = state_[i];
+        z ^= (z >> 29) & 0x5555555555555555ull;
+        z ^= (z << 17) & 0x71D67FFFEDA60000ull;
+        z ^= (z << 37) & 0xFFF7EEE000000000ull;
+        output_[i] = z ^ (z >> 43);
+    }
+    next_ = 0;
 }
 
 std::uint64_t Draws::next_half() {

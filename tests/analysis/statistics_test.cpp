@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "run_outcomes.h"
@@ -110,6 +112,26 @@ TEST(ErtInterval, IdenticalRunsGetIdenticalIntervals) {
     const Interval again = ert_interval(twin);
     EXPECT_EQ(interval.low, again.low);
     EXPECT_EQ(interval.high, again.high);
+}
+
+TEST(MersenneTwister64, GivesTheStandardEnginesSequence) {
+    // Seeds at both ends of the range, the standard's default and a hash of runs; 1000 draws
+    // cross three renewals of the state, and std::mt19937_64's 10000th output is fixed by the
+    // standard itself.
+    for (const std::uint64_t seed :
+         {0ull, 1ull, 5489ull, 0xFFFFFFFFFFFFFFFFull, 14695981039346656037ull}) {
+        std::mt19937_64 standard(seed);
+        MersenneTwister64 ours(seed);
+        for (int k = 0; k < 1000; ++k) {
+            ASSERT_EQ(ours(), standard()) << "seed " << seed << ", draw " << k;
+        }
+    }
+    MersenneTwister64 by_default(5489);
+    std::uint64_t draw = 0;
+    for (int k = 0; k < 10000; ++k) {
+        draw = by_default();
+    }
+    EXPECT_EQ(draw, 9981545732273789042ull);
 }
 
 TEST(ReachesTarget, HoldsAtTheTargetItselfDespiteBinaryRounding) {
