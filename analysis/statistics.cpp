@@ -19,6 +19,19 @@ double quantile(const std::vector<double>& sorted, double p) {
     return sorted[below] + (h - below) * (sorted[below + 1] - sorted[below]);
 }
 
+double quantile_in_place(std::vector<double>& values, double p) {
+    if (values.empty()) {
+        return quantile(values, p);
+    }
+    const std::size_t below = static_cast<std::size_t>(std::floor((values.size() - 1) * p));
+    std::nth_element(values.begin(), values.begin() + below, values.end());
+    if (below + 1 < values.size()) {
+        std::iter_swap(values.begin() + below + 1,
+                       std::min_element(values.begin() + below + 1, values.end()));
+    }
+    return quantile(values, p);
+}
+
 bool reaches_target(double best_so_far, double known_minimum, double target) {
     const double slack = 1e-9 * std::max(1.0, std::fabs(known_minimum));
     return best_so_far - known_minimum <= target + slack;
@@ -214,6 +227,15 @@ unsigned long long seed_of_runs(const std::vector<RunOutcome>& outcomes, unsigne
 namespace {
 // The 97.5% bootstrap percentile interval of the mean of values (not empty).
 Interval mean_bootstrap_interval(const std::vector<double>& values, unsigned long long seed) {
+    // Every resample of equal values (one run, say) has the same mean, summed as below.
+    if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; })) {
+        double total = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            total += values[0];
+        }
+        const double mean = total / values.size();
+        return {mean, mean};
+    }
     Draws draws(seed);
     std::vector<double> means(kBootstrapResamples);
     for (double& mean : means) {
@@ -223,8 +245,8 @@ Interval mean_bootstrap_interval(const std::vector<double>& values, unsigned lon
         }
         mean = total / values.size();
     }
-    std::sort(means.begin(), means.end());
-    return {quantile(means, 0.0125), quantile(means, 0.9875)};
+    const double low = quantile_in_place(means, 0.0125);
+    return {low, quantile_in_place(means, 0.9875)};
 }
 }  // namespace
 

@@ -36,6 +36,10 @@ struct SettingSummary {
 // (Hyndman and Fan's type 7, the default of R and NumPy); NaN for no values.
 double quantile(const std::vector<double>& sorted, double p);
 
+// quantile(sorted, p) of values in any order, which it reorders: only the one or two order
+// statistics that quantile reads are put in their places (no NaN among the values).
+double quantile_in_place(std::vector<double>& values, double p);
+
 // Whether a best-so-far fitness lies within target of the known minimum. The fitness values
 // are decimals of six digits, so the comparison allows for their binary rounding.
 bool reaches_target(double best_so_far, double known_minimum, double target);
