@@ -26,7 +26,9 @@ struct Job {
     std::size_t count = 0;
     std::atomic<std::size_t> next{0};
     unsigned helpers = 0;  // the pool's workers that may join, beside the caller
-    unsigned working = 0;  // the threads inside it, under the pool's lock
+    // Under the pool's lock: the workers that joined and the threads still inside it.
+    unsigned joined = 0;
+    unsigned working = 0;
 };
 
 thread_local bool inside_task = false;
@@ -47,14 +49,17 @@ class Pool {
         const std::lock_guard<std::mutex> one_job_at_a_time(calls_);
         std::unique_lock<std::mutex> lock(mutex_);
         while (workers_ + 1 < threads) {
-            std::thread(&Pool::serve, this, workers_++).detach();
+            std::thread(&Pool::serve, this).detach();
+            ++workers_;
         }
         job.helpers = threads - 1;
         job.working = 1;
         job_ = &job;
         ++generation_;
         lock.unlock();
-        wake_.notify_all();
+        // One worker woken, which wakes the next: a job of a few small tasks is often done
+        // before the first is up, and then none wakes the others.
+        wake_.notify_one();
         work_on(job);
         lock.lock();
         --job.working;
@@ -64,18 +69,20 @@ class Pool {
     }
 
   private:
-    void serve(unsigned index) {
+    void serve() {
         unsigned long long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return job_ != nullptr && generation_ != seen; });
             seen = generation_;
             Job& job = *job_;
-            if (index >= job.helpers) {
+            if (job.joined == job.helpers || job.next >= job.count) {
                 continue;
             }
+            ++job.joined;
             ++job.working;
             lock.unlock();
+            wake_.notify_one();
             work_on(job);
             lock.lock();
             if (--job.working == 0) {
