@@ -76,9 +76,11 @@ summaries() {
 
 echo "machine: $(nproc) cores; load before: $(load_now)"
 folder=$work/with
-echo "a million runs, the whole study: $(timed_study "$folder")"
+took=$(timed_study "$folder")  # an assignment, so that a failed study stops the script
+echo "a million runs, the whole study: $took"
 echo "  files: $(sizes "$folder")"
-echo "  the same command again, every run done: $(timed_study "$folder")"
+took=$(timed_study "$folder")
+echo "  the same command again, every run done: $took"
 summaries
 
 # The same reports as a study without the generation tables: its study.conf is the first
@@ -88,9 +90,11 @@ cp -al "$work/with/runs" "$work/without/runs"
 cp "$work/with/settings.csv" "$work/without/"
 { cat "$work/with/study.conf"; echo no-generation-tables=yes; } >"$work/without/study.conf"
 folder=$work/without
-echo "with --no-generation-tables, every run done: $(timed_study "$folder" --no-generation-tables)"
+took=$(timed_study "$folder" --no-generation-tables)
+echo "with --no-generation-tables, every run done: $took"
 echo "  files: $(sizes "$folder")"
 rm -rf "$work/plot-data" && mkdir "$work/plot-data"
-echo "  summariser alone: $(measure "$summarise" "$folder" --plot-data "$work/plot-data")" \
+took=$(measure "$summarise" "$folder" --plot-data "$work/plot-data")
+echo "  summariser alone: $took" \
   "(wall s, CPU s, peak MiB, threads, load)"
 echo "load after: $(load_now)"
