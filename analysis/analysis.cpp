@@ -1,15 +1,13 @@
 #include "analysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <numeric>
-#include <thread>
 
 #include "budgets.h"
 #include "compare.h"
+#include "parallel.h"
 #include "race.h"
 #include "robustness.h"
 #include "text.h"
@@ -59,25 +57,6 @@ void show_finals_maximised(const std::vector<RunOutcome>& outcomes, SettingSumma
     summary.final_median = quantile(finals, 0.5);
     summary.final_q3 = quantile(finals, 0.75);
     summary.final_max = quantile(finals, 1);
-}
-
-// task(0) ... task(count - 1) on up to eight threads. The tasks must not depend on each other,
-// so that the results are the same however many threads share them.
-void for_each_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task) {
-    std::atomic<std::size_t> next{0};
-    const auto work = [&]() {
-        for (std::size_t k; (k = next++) < count;) {
-            task(k);
-        }
-    };
-    std::vector<std::thread> threads;
-    const unsigned most = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    for (unsigned t = 0; t < most; ++t) {
-        threads.emplace_back(work);
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
 }
 
 // Per setting, the largest last evaluation of the settings of its objective: one x range for

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 
 double quantile(const std::vector<double>& sorted, double p) {
     if (sorted.empty()) {
@@ -18,6 +17,19 @@ double quantile(const std::vector<double>& sorted, double p) {
         return sorted[below];
     }
     return sorted[below] + (h - below) * (sorted[below + 1] - sorted[below]);
+}
+
+double quantile_in_place(std::vector<double>& values, double p) {
+    if (values.empty()) {
+        return quantile(values, p);
+    }
+    const std::size_t below = static_cast<std::size_t>(std::floor((values.size() - 1) * p));
+    std::nth_element(values.begin(), values.begin() + below, values.end());
+    if (below + 1 < values.size()) {
+        std::iter_swap(values.begin() + below + 1,
+                       std::min_element(values.begin() + below + 1, values.end()));
+    }
+    return quantile(values, p);
 }
 
 bool reaches_target(double best_so_far, double known_minimum, double target) {
@@ -140,6 +152,39 @@ double student_t_quantile(double p, double dof) {
     return (low + high) / 2;
 }
 
+MersenneTwister64::MersenneTwister64(std::uint64_t seed) {
+    state_[0] = seed;
+    for (std::size_t i = 1; i < kStateWords; ++i) {
+        state_[i] = 6364136223846793005ull * (state_[i - 1] ^ (state_[i - 1] >> 62)) + i;
+    }
+}
+
+void MersenneTwister64::renew() {
+    constexpr std::size_t shift = kStateWords / 2;
+    constexpr std::uint64_t upper = ~0ull << 31;
+    constexpr std::uint64_t lower = ~upper;
+    constexpr std::uint64_t matrix = 0xB5026F5AA96619E9ull;
+    const auto twisted = [](std::uint64_t high, std::uint64_t low) {
+        const std::uint64_t y = (high & upper) | (low & lower);
+        return (y >> 1) ^ (-(y & 1) & matrix);
+    };
+    for (std::size_t i = 0; i < kStateWords - shift; ++i) {
+        state_[i] = state_[i + shift] ^ twisted(state_[i], state_[i + 1]);
+    }
+    for (std::size_t i = kStateWords - shift; i < kStateWords - 1; ++i) {
+        state_[i] = state_[i - (kStateWords - shift)] ^ twisted(state_[i], state_[i + 1]);
+    }
+    state_[kStateWords - 1] = state_[shift - 1] ^ twisted(state_[kStateWords - 1], state_[0]);
+    for (std::size_t i = 0; i < kStateWords; ++i) {
+        std::uint64_t z = state_[i];
+        z ^= (z >> 29) & 0x5555555555555555ull;
+        z ^= (z << 17) & 0x71D67FFFEDA60000ull;
+        z ^= (z << 37) & 0xFFF7EEE000000000ull;
+        output_[i] = z ^ (z >> 43);
+    }
+    next_ = 0;
+}
+
 std::uint64_t Draws::next_half() {
     if (has_spare_) {
         has_spare_ = false;
@@ -182,6 +227,15 @@ unsigned long long seed_of_runs(const std::vector<RunOutcome>& outcomes, unsigne
 namespace {
 // The 97.5% bootstrap percentile interval of the mean of values (not empty).
 Interval mean_bootstrap_interval(const std::vector<double>& values, unsigned long long seed) {
+    // Every resample of equal values (one run, say) has the same mean, summed as below.
+    if (std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; })) {
+        double total = 0;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            total += values[0];
+        }
+        const double mean = total / values.size();
+        return {mean, mean};
+    }
     Draws draws(seed);
     std::vector<double> means(kBootstrapResamples);
     for (double& mean : means) {
@@ -191,8 +245,8 @@ Interval mean_bootstrap_interval(const std::vector<double>& values, unsigned lon
         }
         mean = total / values.size();
     }
-    std::sort(means.begin(), means.end());
-    return {quantile(means, 0.0125), quantile(means, 0.9875)};
+    const double low = quantile_in_place(means, 0.0125);
+    return {low, quantile_in_place(means, 0.9875)};
 }
 }  // namespace
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "best_so_far.h"
@@ -37,6 +36,10 @@ struct SettingSummary {
 // (Hyndman and Fan's type 7, the default of R and NumPy); NaN for no values.
 double quantile(const std::vector<double>& sorted, double p);
 
+// quantile(sorted, p) of values in any order, which it reorders: only the one or two order
+// statistics that quantile reads are put in their places (no NaN among the values).
+double quantile_in_place(std::vector<double>& values, double p);
+
 // Whether a best-so-far fitness lies within target of the known minimum. The fitness values
 // are decimals of six digits, so the comparison allows for their binary rounding.
 bool reaches_target(double best_so_far, double known_minimum, double target);
@@ -64,9 +67,29 @@ Interval wilson_score_interval(double rate, double trials, double z);
 // The p-quantile of Student's t distribution of dof degrees of freedom (0 < p < 1, dof > 0).
 double student_t_quantile(double p, double dof);
 
-// Uniform draws the same on every platform and library: the engine's raw output, whose
-// sequence the standard fixes, each 64-bit draw split in two 32-bit halves mapped by Lemire's
-// multiply-and-shift with rejection.
+// The 64-bit Mersenne Twister, output for output std::mt19937_64 (whose sequence the standard
+// fixes), its state renewed and tempered a block at a time without a branch, which the
+// compiler turns into vector code; the library's renewal branches on every word.
+class MersenneTwister64 {
+  public:
+    explicit MersenneTwister64(std::uint64_t seed);
+    std::uint64_t operator()() {
+        if (next_ == kStateWords) {
+            renew();
+        }
+        return output_[next_++];
+    }
+
+  private:
+    static constexpr std::size_t kStateWords = 312;
+    void renew();
+    std::uint64_t state_[kStateWords];
+    std::uint64_t output_[kStateWords];
+    std::size_t next_ = kStateWords;
+};
+
+// Uniform draws the same on every platform and library: the engine's raw output, each 64-bit
+// draw split in two 32-bit halves mapped by Lemire's multiply-and-shift with rejection.
 class Draws {
   public:
     explicit Draws(unsigned long long seed) : engine_(seed) {}
@@ -75,7 +98,7 @@ class Draws {
 
   private:
     std::uint64_t next_half();
-    std::mt19937_64 engine_;
+    MersenneTwister64 engine_;
     std::uint64_t spare_ = 0;
     bool has_spare_ = false;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "parallel.h"
+
 int resolution_exponent(double known_minimum) {
     if (known_minimum == 0) {
         return -8;
@@ -54,10 +56,19 @@ RunOutcome outcome_of_run(const SettingRuns& runs, const Run& run, double target
 std::vector<std::vector<RunOutcome>> outcomes_per_target(const SettingRuns& runs,
                                                          const std::vector<double>& targets) {
     std::vector<std::vector<RunOutcome>> outcomes(targets.size());
-    for (std::size_t t = 0; t < targets.size(); ++t) {
+    const auto at_target = [&](std::size_t t) {
+        outcomes[t].reserve(runs.runs.size());
         for (const Run& run : runs.runs) {
             outcomes[t].push_back(outcome_of_run(runs, run, targets[t]));
         }
+    };
+    // The targets of a few runs take less than waking the pool's threads.
+    if (runs.runs.size() < 1000) {
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            at_target(t);
+        }
+    } else {
+        for_each_in_parallel(targets.size(), at_target);
     }
     return outcomes;
 }

@@ -1,9 +1,15 @@
 #include "runs_reading.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "numbers.h"
@@ -140,17 +146,38 @@ void known_optimum(const RunsReading& reading, const SettingDraft& setting,
     facts.known = facts.judging.maximise && known != 0 ? -known : known;
 }
 
-// Per setting, the first earlier one with the same runs, or -1. Candidates are those with the
-// same final values.
+// A hash (FNV-1a) of all that same_runs compares. Keyed by their final values alone, settings
+// that end alike but differ before (one-run settings that all reach the optimum) were each
+// compared with every one before them.
+unsigned long long runs_hash(const SettingRuns& runs) {
+    unsigned long long hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint64_t word) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash = (hash ^ ((word >> (8 * byte)) & 0xFFu)) * 1099511628211ull;
+        }
+    };
+    for (const Run& run : runs.runs) {
+        mix(std::hash<std::string>{}(run.seed));
+        mix(static_cast<std::uint64_t>(run.end));
+        for (double value : run.best_so_far) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            mix(bits);
+        }
+        for (long long evaluations : evaluations_of(runs, run)) {
+            mix(static_cast<std::uint64_t>(evaluations));
+        }
+    }
+    return hash;
+}
+
+// Per setting, the first earlier one with the same runs, or -1. Candidates are those whose
+// runs hash alike.
 std::vector<int> find_same_runs(const RunsTable& table) {
     std::vector<int> same(table.results.size(), -1);
-    std::map<std::vector<double>, std::vector<std::size_t>> by_finals;
+    std::unordered_map<unsigned long long, std::vector<std::size_t>> by_hash;
     for (std::size_t s = 0; s < table.results.size(); ++s) {
-        std::vector<double> finals;
-        for (const Run& run : table.results[s].runs.runs) {
-            finals.push_back(run.best_so_far.back());
-        }
-        std::vector<std::size_t>& candidates = by_finals[finals];
+        std::vector<std::size_t>& candidates = by_hash[runs_hash(table.results[s].runs)];
         for (std::size_t earlier : candidates) {
             if (same[earlier] < 0 &&
                 same_runs(table.results[earlier].runs, table.results[s].runs)) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "run_outcomes.h"
@@ -26,6 +29,36 @@ TEST(Quantile, InterpolatesBetweenOrderStatisticsAndKeepsTies) {
     EXPECT_EQ(quantile({1, inf, inf}, 0.75), inf);  // not inf - inf
     EXPECT_EQ(quantile({1, 3, inf}, 0.5), 3);
     EXPECT_EQ(quantile({1, 3, inf}, 0.75), inf);
+}
+
+TEST(Quantile, InPlaceGivesTheQuantileOfTheSortedValues) {
+    // Shuffled values, with ties and infinities, at the bootstrap's levels and at both ends.
+    const std::vector<std::vector<double>> samples = {
+        {7},
+        {3, 1},
+        {2, 2, 1, 2},
+        {5, -1, 4, 1e300, -std::numeric_limits<double>::infinity(), 4, 0.5},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0.25}};
+    std::vector<double> many;
+    std::mt19937_64 engine(7);
+    for (int k = 0; k < 1000; ++k) {
+        many.push_back(static_cast<double>(engine() % 5000) / 7);
+    }
+    std::vector<std::vector<double>> all = samples;
+    all.push_back(many);
+    for (const std::vector<double>& sample : all) {
+        std::vector<double> sorted = sample;
+        std::sort(sorted.begin(), sorted.end());
+        for (const double p : {0.0, 0.0125, 0.25, 0.5, 0.75, 0.9875, 1.0}) {
+            std::vector<double> values = sample;
+            const double in_place = quantile_in_place(values, p);
+            const double expected = quantile(sorted, p);  // NaN between -inf and a number
+            EXPECT_TRUE(in_place == expected || (std::isnan(in_place) && std::isnan(expected)))
+                << sample.size() << " values at " << p << ": " << in_place << ", not " << expected;
+        }
+    }
+    std::vector<double> none;
+    EXPECT_TRUE(std::isnan(quantile_in_place(none, 0.5)));
 }
 
 TEST(ExpectedRunningTime, CountsTheWholeBudgetOfFailedRuns) {
@@ -110,6 +143,26 @@ TEST(ErtInterval, IdenticalRunsGetIdenticalIntervals) {
     const Interval again = ert_interval(twin);
     EXPECT_EQ(interval.low, again.low);
     EXPECT_EQ(interval.high, again.high);
+}
+
+TEST(MersenneTwister64, GivesTheStandardEnginesSequence) {
+    // Seeds at both ends of the range, the standard's default and a hash of runs; 1000 draws
+    // cross three renewals of the state, and std::mt19937_64's 10000th output is fixed by the
+    // standard itself.
+    for (const std::uint64_t seed :
+         {0ull, 1ull, 5489ull, 0xFFFFFFFFFFFFFFFFull, 14695981039346656037ull}) {
+        std::mt19937_64 standard(seed);
+        MersenneTwister64 ours(seed);
+        for (int k = 0; k < 1000; ++k) {
+            ASSERT_EQ(ours(), standard()) << "seed " << seed << ", draw " << k;
+        }
+    }
+    MersenneTwister64 by_default(5489);
+    std::uint64_t draw = 0;
+    for (int k = 0; k < 10000; ++k) {
+        draw = by_default();
+    }
+    EXPECT_EQ(draw, 9981545732273789042ull);
 }
 
 TEST(ReachesTarget, HoldsAtTheTargetItselfDespiteBinaryRounding) {

@@ -44,6 +44,33 @@ TEST(Ladder, GivesEachTargetItsSuccessesAndErt) {
     }
 }
 
+TEST(Ladder, ManyRunsOnThePoolGetTheOutcomesOfOneRunAtATime) {
+    // 1200 runs (enough to share the targets among threads), run r's best-so-far after each
+    // generation: 10 / (1 + (r % 37) * generation), so that every target is reached by some.
+    std::vector<std::vector<double>> best_so_far(1200);
+    for (std::size_t r = 0; r < best_so_far.size(); ++r) {
+        for (int g = 1; g <= 5; ++g) {
+            best_so_far[r].push_back(10.0 / (1 + static_cast<double>(r % 37) * g));
+        }
+    }
+    const SettingRuns runs = runs_at({10, 20, 30, 40, 50}, best_so_far);
+    const std::vector<double> targets = default_targets(0.001, -3);
+    const std::vector<std::vector<RunOutcome>> per_target = outcomes_per_target(runs, targets);
+    ASSERT_EQ(per_target.size(), targets.size());
+    int successes = 0;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        ASSERT_EQ(per_target[t].size(), runs.runs.size()) << targets[t];
+        for (std::size_t r = 0; r < runs.runs.size(); ++r) {
+            const RunOutcome alone = outcome_of_run(runs, runs.runs[r], targets[t]);
+            ASSERT_EQ(per_target[t][r].succeeded, alone.succeeded) << targets[t] << ", run " << r;
+            ASSERT_EQ(per_target[t][r].evaluations_used, alone.evaluations_used);
+            successes += alone.succeeded;
+        }
+    }
+    EXPECT_GT(successes, 0);
+    EXPECT_LT(successes, static_cast<int>(targets.size() * runs.runs.size()));
+}
+
 TEST(Ladder, AggregatesTheEcdfOverRunsAndTargetsAndItsAreaUpToTheBudget) {
     const std::vector<double> targets = {1, 0.1, 0.01};
     const std::vector<long long> even = setting_points(three_runs());

@@ -458,6 +458,29 @@ TEST_F(InputFormatsTest, ALinkedTableIsFollowed) {
     EXPECT_TRUE(read_paths({"linked/t.csv"}, {}, 1, {}, read, error)) << error;
 }
 
+TEST_F(InputFormatsTest, SettingsWithTheRunsOfAnEarlierOneNameIt) {
+    // a, b and f end alike and differ before; c and e repeat a, d repeats b; f differs from
+    // a only in its second seed's first value.
+    std::string rows = "setting,seed,evaluations,best_so_far,known_minimum\n";
+    const struct {
+        const char* setting;
+        const char* first;   // seed 1 at 10 evaluations, then 0 at 20
+        const char* second;  // seed 2 at 10, then 0 at 20
+    } settings[] = {{"a", "5", "3"}, {"b", "4", "3"}, {"c", "5", "3"},
+                    {"d", "4", "3"}, {"e", "5", "3"}, {"f", "5", "2"}};
+    for (const auto& s : settings) {
+        for (const auto& [seed, value] : {std::pair{"1", s.first}, std::pair{"2", s.second}}) {
+            rows += std::string(s.setting) + "," + seed + ",10," + value + ",0\n";
+            rows += std::string(s.setting) + "," + seed + ",20,0,0\n";
+        }
+    }
+    write({{"t.csv", rows}});
+    ReadTable read;
+    std::string error;
+    ASSERT_TRUE(read_paths({"t.csv"}, {}, 1, {}, read, error)) << error;
+    EXPECT_EQ(read.same, (std::vector<int>{-1, -1, 0, 1, 0, -1}));
+}
+
 TEST_F(InputFormatsTest, BadDataAreRefusedWithTheFileAndLine) {
     const std::string meta =
         "{\"version\": \"0.3.3\", \"function_id\": 1, \"maximization\": false,\n"

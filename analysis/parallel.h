@@ -1,0 +1,17 @@
+// Independent tasks spread over a pool of threads that lives as long as the process.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+// The threads that share the tasks, the caller's own among them: by default one per CPU this
+// process may run on.
+unsigned parallel_threads();
+
+// Sets the threads from now on (at least 1); 0 goes back to the default.
+void set_parallel_threads(unsigned threads);
+
+// task(0) ... task(count - 1), each once, on up to parallel_threads() threads; returns when all
+// are done. The tasks must not depend on each other, so that the results are the same however
+// many threads share them. A call from inside a task runs its tasks on that task's thread.
+void for_each_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task);

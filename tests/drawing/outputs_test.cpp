@@ -1,0 +1,83 @@
+// Everything an analysis writes is the same whatever the number of threads that share its work.
+#include "outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "parallel.h"
+
+namespace {
+
+// Three objectives of four settings each, 12 runs of 6 generations a setting, the values
+// scattered by a fixed sequence so that the ladder, the bootstraps, the comparisons, the
+// budgets and the ranking across objectives all have work of their own.
+RunsTable scattered_table() {
+    RunsTable table;
+    table.target = 0.01;
+    table.target_text = "0.01";
+    unsigned long long state = 12345;
+    const auto next_value = [&state]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 44) / (1ull << 20);  // 0 to 1
+    };
+    for (int objective = 0; objective < 3; ++objective) {
+        for (long long population = 1; population <= 4; ++population) {
+            table.grid.push_back({objective, "p", population * 10, 5, 6});
+            table.settings.push_back(
+                {"o" + std::to_string(objective) + "-n" + std::to_string(population * 10),
+                 std::to_string(objective), "0", 0});
+            table.results.emplace_back();
+            std::vector<long long> evaluations;
+            for (long long g = 1; g <= 6; ++g) {
+                evaluations.push_back(population * 10 + 5 * g);
+            }
+            for (int run = 1; run <= 12; ++run) {
+                std::vector<double> best_so_far;
+                double best = 10 * next_value();
+                for (int g = 0; g < 6; ++g) {
+                    best = std::min(best, best * next_value() * (1 + population) / 3);
+                    best_so_far.push_back(best);
+                }
+                add_run(table.results.back(), table.settings.back(), table.target,
+                        std::to_string(run), evaluations, best_so_far, evaluations.back());
+            }
+        }
+    }
+    return table;
+}
+
+AnalysisOutputs outputs_on(unsigned threads, const RunsTable& table) {
+    set_parallel_threads(threads);
+    AnalysisOutputs outputs =
+        analysis_outputs(table, std::vector<int>(table.grid.size(), -1), "out", "data");
+    set_parallel_threads(0);
+    return outputs;
+}
+
+TEST(AnalysisOutputs, EveryFileTheSameOnOneThreadAndOnSeveral) {
+    const RunsTable table = scattered_table();
+    const AnalysisOutputs alone = outputs_on(1, table);
+    ASSERT_GT(alone.files.size(), 5u);
+    ASSERT_FALSE(alone.data.empty());
+    for (unsigned threads : {2u, 3u, 8u, 15u}) {
+        const AnalysisOutputs shared = outputs_on(threads, table);
+        ASSERT_EQ(shared.files.size(), alone.files.size()) << threads << " threads";
+        for (std::size_t f = 0; f < alone.files.size(); ++f) {
+            EXPECT_EQ(shared.files[f].path, alone.files[f].path);
+            EXPECT_EQ(shared.files[f].text, alone.files[f].text)
+                << alone.files[f].path << " on " << threads << " threads";
+        }
+        ASSERT_EQ(shared.data.size(), alone.data.size()) << threads << " threads";
+        for (std::size_t f = 0; f < alone.data.size(); ++f) {
+            EXPECT_EQ(shared.data[f].path, alone.data[f].path);
+            EXPECT_EQ(shared.data[f].text, alone.data[f].text)
+                << alone.data[f].path << " on " << threads << " threads";
+        }
+        EXPECT_EQ(shared.table_text, alone.table_text);
+    }
+}
+
+}  // namespace
