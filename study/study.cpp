@@ -167,15 +167,11 @@ void open_study(Study& study) {
 
 // The runs still to do, and what the engine lost on the way; fails unless every run is in
 // place.
-void run_study(const Study& study) {
-    const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
-    const std::vector<MissingRuns> planned =
-        runs_to_do(study.out, study.settings, study.options.first_seed, last_seed(study.options));
+// Runs the planned runs as one batch through the engine, and fails where some are still
+// missing or a job failed.
+void run_planned(const Study& study, const std::vector<MissingRuns>& planned, long long total) {
     bool all_well = true;
-    long long named = 0;
-    if (!planned.empty()) {
-        named = run_missing(study, planned, total, all_well);
-    }
+    const long long named = planned.empty() ? 0 : run_missing(study, planned, total, all_well);
     for (const std::string& line : study.engine->after_runs(engine_study(study))) {
         say(line);
     }
@@ -190,6 +186,14 @@ void run_study(const Study& study) {
     if (!all_well) {
         fail("some jobs failed, though every run is in place");
     }
+}
+
+void run_study(const Study& study) {
+    const long long total = static_cast<long long>(study.settings.size()) * study.options.runs;
+    run_planned(
+        study,
+        runs_to_do(study.out, study.settings, study.options.first_seed, last_seed(study.options)),
+        total);
 }
 
 // The runs the race's next round needs, as the summariser replays the race on the reports:
@@ -218,22 +222,7 @@ void run_race(const Study& study) {
     for (std::vector<MissingRuns> planned = race_round_runs(study); !planned.empty();
          planned = race_round_runs(study)) {
         const std::vector<MissingRuns> to_do = still_missing(study, planned);
-        bool all_well = true;
-        const long long named = to_do.empty() ? 0 : run_missing(study, to_do, total, all_well);
-        for (const std::string& line : study.engine->after_runs(engine_study(study))) {
-            say(line);
-        }
-        const std::vector<MissingRuns> missing = still_missing(study, to_do);
-        if (count_runs(missing) > named) {
-            fail(missing_runs_text(study.settings, missing) +
-                 "; run the same command again to retry them");
-        }
-        if (!missing.empty()) {
-            fail("");
-        }
-        if (!all_well) {
-            fail("some jobs failed, though every run is in place");
-        }
+        run_planned(study, to_do, total);
         if (to_do.empty()) {
             fail("the race asked for runs that are in place");
         }
