@@ -73,6 +73,18 @@ std::vector<long long> objective_budgets(const RunsTable& table) {
     }
     return budgets;
 }
+
+// So many large comparisons run at once, each holding the outcomes of its group's runs.
+constexpr unsigned kLargeComparisonsAtOnce = 3;
+
+// Whether a group's comparisons are large enough to spread their own work over the pool.
+bool large_group(const RunsTable& table, const std::vector<std::size_t>& group) {
+    std::size_t runs = 0;
+    for (std::size_t s : group) {
+        runs += table.results[s].outcomes.size();
+    }
+    return runs >= kSplitRanks;
+}
 }  // namespace
 
 std::vector<SettingLadder> ladders_of(const RunsTable& table) {
@@ -112,9 +124,14 @@ std::vector<TargetRow> target_rows(const RunsTable& table,
 std::vector<BudgetRow> budget_rows(const RunsTable& table) {
     const std::vector<std::vector<std::size_t>> groups = groups_of(table);
     const std::vector<long long> budgets = budgets_of(table);
-    // Per group and budget, in that order: its comparison on a thread of its own.
+    // Per group and budget, in that order: a large group's comparisons a few at a time, each
+    // spread over the pool, so that few budgets' outcomes of its runs are held at once; the
+    // others each on a thread of its own.
     std::vector<std::vector<BudgetRow>> parts(groups.size() * budgets.size());
-    for_each_in_parallel(parts.size(), [&](std::size_t k) {
+    const auto large = [&](std::size_t k) {
+        return large_group(table, groups[k / budgets.size()]);
+    };
+    for_each_large_few_at_once(parts.size(), large, kLargeComparisonsAtOnce, [&](std::size_t k) {
         const std::vector<std::size_t>& group = groups[k / budgets.size()];
         const long long budget = budgets[k % budgets.size()];
         std::vector<const SettingRuns*> runs;
@@ -244,7 +261,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
                                  const std::vector<SettingLadder>& ladders, const Race* race) {
     std::vector<SummaryRow> conclusions(table.settings.size());
     const std::vector<long long> group_budgets = objective_budgets(table);
-    for (std::size_t s = 0; s < table.settings.size(); ++s) {
+    for_each_in_parallel(table.settings.size(), [&](std::size_t s) {
         SummaryRow& conclusion = conclusions[s];
         conclusion.id = table.settings[s].id;
         conclusion.objective = table.settings[s].objective;
@@ -263,7 +280,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         }
         conclusion.missing_seeds = table.results[s].missing_seeds;
         conclusion.ecdf_area = ecdf_area(ladders[s].reached, ladders[s].points, group_budgets[s]);
-    }
+    });
     if (race) {
         const std::vector<Comparison> raced = race_comparisons(*race);
         for (std::size_t s = 0; s < raced.size(); ++s) {
@@ -271,7 +288,10 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         }
         return conclusions;
     }
-    for (const std::vector<std::size_t>& group : groups_of(table)) {
+    const std::vector<std::vector<std::size_t>> groups = groups_of(table);
+    const auto large = [&](std::size_t g) { return large_group(table, groups[g]); };
+    for_each_large_few_at_once(groups.size(), large, kLargeComparisonsAtOnce, [&](std::size_t g) {
+        const std::vector<std::size_t>& group = groups[g];
         std::vector<std::vector<RunOutcome>> outcomes;
         std::vector<std::string> names;
         std::vector<const SettingRuns*> runs;
@@ -286,7 +306,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }
-    }
+    });
     return conclusions;
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
+#include "parallel.h"
 #include "setting.h"
 
 namespace {
@@ -230,41 +233,95 @@ bool few_arrangements(std::size_t treatments, std::size_t blocks) {
                                  std::log(static_cast<double>(kExactPermutations));
 }
 
+// Draws a uniform arrangement of every block's ranks into from: the shuffle of each block in
+// turn.
+void draw_arrangement(std::size_t treatments, std::size_t blocks, Draws& draws, std::size_t* from) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::size_t* block = from + b * treatments;
+        std::iota(block, block + treatments, 0);
+        for (std::size_t left = treatments; left > 1; --left) {
+            std::swap(block[left - 1], block[draws.below(left)]);
+        }
+    }
+}
+
+// The drawn arrangements are counted in chunks of this many on the pool where the ranks are
+// many; the chunks' counts are whole numbers, so their sum is the same in any order.
+constexpr int kChunkPermutations = 64;
+
+// Per step, of kPermutations arrangements drawn from seed, how many reach it. Each chunk's
+// task takes the draws where the chunk before it ended, passes over its own draws to hand the
+// next chunk its start, then draws its arrangements again and counts them: the tasks are taken
+// in order, so only the passes over the draws wait for each other.
+std::vector<double> drawn_reaching(const OrderedRanks& ranks, const std::vector<Step>& steps,
+                                   unsigned long long seed) {
+    const std::size_t k = ranks.treatments;
+    const bool split = ranks.values.size() >= kSplitRanks && parallel_threads() > 1;
+    const int chunks = split ? (kPermutations + kChunkPermutations - 1) / kChunkPermutations : 1;
+    const int per_chunk = split ? kChunkPermutations : kPermutations;
+    std::vector<Draws> starts(chunks, Draws(seed));
+    std::vector<char> started(chunks, 0);
+    started[0] = 1;
+    std::mutex mutex;
+    std::condition_variable handed_on;
+    std::vector<std::vector<double>> parts(chunks, std::vector<double>(steps.size(), 0));
+    for_each_in_parallel(chunks, [&](std::size_t c) {
+        std::unique_lock<std::mutex> lock(mutex);
+        handed_on.wait(lock, [&] { return started[c] != 0; });
+        Draws draws = starts[c];
+        lock.unlock();
+        const int first = static_cast<int>(c) * per_chunk;
+        const int end = std::min(kPermutations, first + per_chunk);
+        if (c + 1 < starts.size()) {
+            Draws ahead = draws;
+            ahead.pass_shuffles(k, static_cast<std::size_t>(end - first) * ranks.blocks);
+            lock.lock();
+            starts[c + 1] = ahead;
+            started[c + 1] = 1;
+            lock.unlock();
+            handed_on.notify_all();
+        }
+        Sums sums;
+        sums.values.resize(k);
+        Arrangement arrangement{std::vector<std::size_t>(k * ranks.blocks),
+                                std::vector<std::size_t>(k * ranks.blocks)};
+        for (int drawn = first; drawn < end; ++drawn) {
+            draw_arrangement(k, ranks.blocks, draws, arrangement.from.data());
+            count_reaching(ranks, arrangement, steps, sums, parts[c]);
+        }
+    });
+    std::vector<double> reaching(steps.size(), 0);
+    for (const std::vector<double>& part : parts) {
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            reaching[s] += part[s];
+        }
+    }
+    return reaching;
+}
+
 // Per step, the share of the arrangements of ranks that reach it: all of them when few, else
 // kPermutations drawn from seed and the observed one, which reaches every step.
 std::vector<double> shares_reaching(const OrderedRanks& ranks, const std::vector<Step>& steps,
                                     unsigned long long seed) {
     const std::size_t k = ranks.treatments;
+    if (!few_arrangements(k, ranks.blocks)) {
+        std::vector<double> reaching = drawn_reaching(ranks, steps, seed);
+        for (double& count : reaching) {
+            count = (count + 1) / (kPermutations + 1);
+        }
+        return reaching;
+    }
     std::vector<double> reaching(steps.size(), 0);
     Sums sums;
     sums.values.resize(k);
     Arrangement arrangement{std::vector<std::size_t>(k * ranks.blocks),
                             std::vector<std::size_t>(k * ranks.blocks)};
-    double arrangements = 0;
-    if (few_arrangements(k, ranks.blocks)) {
-        count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
-        arrangements = 1;
-        for (std::size_t b = 0; b < ranks.blocks; ++b) {
-            for (std::size_t factor = 2; factor <= k; ++factor) {
-                arrangements *= static_cast<double>(factor);
-            }
+    count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
+    double arrangements = 1;
+    for (std::size_t b = 0; b < ranks.blocks; ++b) {
+        for (std::size_t factor = 2; factor <= k; ++factor) {
+            arrangements *= static_cast<double>(factor);
         }
-    } else {
-        Draws draws(seed);
-        for (int drawn = 0; drawn < kPermutations; ++drawn) {
-            for (std::size_t b = 0; b < ranks.blocks; ++b) {
-                std::size_t* from = arrangement.from.data() + b * k;
-                std::iota(from, from + k, 0);
-                for (std::size_t left = k; left > 1; --left) {
-                    std::swap(from[left - 1], from[draws.below(left)]);
-                }
-            }
-            count_reaching(ranks, arrangement, steps, sums, reaching);
-        }
-        for (double& count : reaching) {
-            count += 1;
-        }
-        arrangements = kPermutations + 1;
     }
     for (double& count : reaching) {
         count /= arrangements;

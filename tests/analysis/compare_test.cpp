@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "parallel.h"
 #include "run_outcomes.h"
 
 namespace {
@@ -88,6 +90,47 @@ TEST(StepDown, DrawnArrangementsAgreeWithEveryArrangementCounted) {
     const std::vector<double> again = step_down_p_values(ranks, 12345);
     EXPECT_EQ(std::vector<double>(again.begin() + 1, again.end()),
               std::vector<double>(p.begin() + 1, p.end()));  // the same draws from the same seed
+}
+
+// Enough seeds that the drawn arrangements are counted in chunks over the pool: each chunk must
+// start from the draws where the one before it ends, so the p-values are those of one thread.
+// Four settings whose ranks are shuffled at each seed, the last a little worse, so that the
+// steps' shares lie inside (0, 1) and a chunk counted from the wrong draws would move them.
+TEST(StepDown, DrawnOverThePoolTheSameAsOnOneThread) {
+    const std::size_t seeds = kSplitRanks / 4 + 1;
+    std::vector<std::vector<double>> ranks;
+    unsigned long long state = 99;
+    for (std::size_t seed = 0; seed < seeds; ++seed) {
+        std::vector<double> block = {1, 2, 3, 4};
+        for (std::size_t left = 4; left > 1; --left) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            std::swap(block[left - 1], block[(state >> 33) % left]);
+        }
+        if (seed % 40 == 0 && block[3] < 4) {
+            std::swap(block[3], block[block[0] == 4 ? 0 : block[1] == 4 ? 1 : 2]);
+        }
+        ranks.push_back(block);
+    }
+    set_parallel_threads(1);
+    const std::vector<double> alone = step_down_p_values(ranks, 777);
+    ASSERT_EQ(alone.size(), 4u);
+    bool some_share_inside = false;
+    for (double p : alone) {
+        some_share_inside = some_share_inside || (p > 0.01 && p < 0.99);
+    }
+    EXPECT_TRUE(some_share_inside);
+    for (unsigned threads : {2u, 3u, 8u, 15u}) {
+        set_parallel_threads(threads);
+        const std::vector<double> shared = step_down_p_values(ranks, 777);
+        for (std::size_t s = 0; s < 4; ++s) {
+            if (std::isnan(alone[s])) {
+                EXPECT_TRUE(std::isnan(shared[s])) << s << " on " << threads << " threads";
+            } else {
+                EXPECT_EQ(shared[s], alone[s]) << s << " on " << threads << " threads";
+            }
+        }
+    }
+    set_parallel_threads(0);
 }
 
 TEST(StepDown, TiesWithTheBestGetOneAndEqualSumsShareAStep) {
