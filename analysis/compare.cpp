@@ -433,7 +433,11 @@ std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& r
             ++ordered.blocks;
         }
     }
-    assign_step_p_values(sums, order, steps, shares_reaching(ordered, steps, seed), p);
+    // Under every arrangement of one block the treatments still in hold their own ranks among
+    // them, whose range is the observed one: every arrangement reaches every step.
+    const std::vector<double> shares = ordered.blocks == 1 ? std::vector<double>(steps.size(), 1)
+                                                           : shares_reaching(ordered, steps, seed);
+    assign_step_p_values(sums, order, steps, shares, p);
     return p;
 }
 
@@ -517,6 +521,13 @@ std::vector<double> step_down_independent_p_values(const std::vector<std::vector
     Draws draws(seed);
     std::vector<double> shares;
     for (const Step& step : steps) {
+        // Runs of their own keep their rank under every rearrangement, and so do those of the
+        // steps after (fewer of the same): every one reaches them.
+        if (std::all_of(order.begin(), order.begin() + step.members,
+                        [&ranks](std::size_t t) { return ranks[t].size() == 1; })) {
+            shares.resize(steps.size(), 1);
+            break;
+        }
         std::vector<double> pool;
         for (std::size_t i = 0; i < step.members; ++i) {
             pool.insert(pool.end(), ranks[order[i]].begin(), ranks[order[i]].end());

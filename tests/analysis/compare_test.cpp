@@ -133,6 +133,31 @@ TEST(StepDown, DrawnOverThePoolTheSameAsOnOneThread) {
     set_parallel_threads(0);
 }
 
+// One seed alone (or with seeds where all tie, which add alike to every sum): under every
+// arrangement the settings still in hold their own ranks among them, so every arrangement
+// reaches every step, counted (four settings) or drawn (nine).
+TEST(StepDown, OneSeedCannotTellAnySettingWorse) {
+    const std::vector<std::vector<std::vector<double>>> cases = {
+        {{1, 2, 3, 4}},
+        {{3, 1, 4, 2}},
+        {{1, 2.5, 2.5, 4}},
+        {{2.5, 2.5, 2.5, 2.5}, {4, 3, 2, 1}, {2.5, 2.5, 2.5, 2.5}},
+        {{9, 1, 8, 2, 7, 3, 6, 4, 5}},
+    };
+    for (const std::vector<std::vector<double>>& ranks : cases) {
+        const std::vector<double> p = step_down_p_values(ranks, 5);
+        int best = 0;
+        for (std::size_t s = 0; s < p.size(); ++s) {
+            if (std::isnan(p[s])) {
+                ++best;
+            } else {
+                EXPECT_EQ(p[s], 1) << s << " of " << p.size();
+            }
+        }
+        EXPECT_EQ(best, 1);
+    }
+}
+
 TEST(StepDown, TiesWithTheBestGetOneAndEqualSumsShareAStep) {
     // Rank sums 5.5, 5.5, 9.5, 9.5 over three seeds, the last a tie of all four: the second ties
     // with the best, the last two share one step of distance 4, against the 576 arrangements of
@@ -298,6 +323,10 @@ TEST(StepDownIndependent, SharesOfTheRearrangementsOfThePooledRuns) {
         {{{4, 5, 6}, {1, 2, 3}}, {0.1, NAN}},
         {{{3, 4}, {5, 6}, {1, 2}}, {1.0 / 3, 1.0 / 15, NAN}},
         {{{2.5, 2.5}, {2.5, 2.5}, {5.5, 5.5}}, {NAN, 1, 0.2}},
+        // Runs of their own: every rearrangement keeps a setting's rank, so reaches the step;
+        // {3 4} against them gets 12 of the 24 rearrangements (its mean 2.5 from one of theirs).
+        {{{3}, {1}, {2}}, {1, NAN, 1}},
+        {{{2}, {1}, {3, 4}}, {1, NAN, 0.5}},
     };
     for (const auto& c : cases) {
         const std::vector<double> p = step_down_independent_p_values(c.ranks, 37);
