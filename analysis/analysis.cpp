@@ -89,9 +89,12 @@ bool large_group(const RunsTable& table, const std::vector<std::size_t>& group) 
 
 std::vector<SettingLadder> ladders_of(const RunsTable& table) {
     std::vector<SettingLadder> ladders(table.grid.size());
-    // One setting at a time, its targets on the threads: the outcomes of a setting's runs at
-    // every target are held only while its ladder is made.
-    for (std::size_t s = 0; s < table.grid.size(); ++s) {
+    // A large setting at a time, its targets on the pool, so that the outcomes of one large
+    // setting's runs at every target are held at once; the small side by side, one a thread.
+    const auto large = [&](std::size_t s) {
+        return table.results[s].runs.runs.size() >= kRunsForThePool;
+    };
+    for_each_large_few_at_once(table.grid.size(), large, 1, [&](std::size_t s) {
         const std::vector<double> targets = targets_of(table, s);
         std::vector<double> judged;
         for (double target : targets) {
@@ -100,12 +103,19 @@ std::vector<SettingLadder> ladders_of(const RunsTable& table) {
         const SettingRuns& runs = table.results[s].runs;
         const std::vector<std::vector<RunOutcome>> per_target = outcomes_per_target(runs, judged);
         ladders[s].results.resize(targets.size());
-        for_each_in_parallel(targets.size(), [&](std::size_t t) {
+        const auto result_at = [&](std::size_t t) {
             ladders[s].results[t] = target_result(targets[t], per_target[t]);
-        });
+        };
+        if (large(s)) {
+            for_each_in_parallel(targets.size(), result_at);
+        } else {
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                result_at(t);
+            }
+        }
         ladders[s].points = setting_points(runs);
         ladders[s].reached = pairs_reached(per_target, ladders[s].points);
-    }
+    });
     return ladders;
 }
 
