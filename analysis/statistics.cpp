@@ -211,18 +211,19 @@ void Draws::pass_shuffles(std::uint64_t length, std::size_t shuffles) {
     if (length < 2) {
         return;
     }
-    // A batch of shuffles' halves drawn at once and checked for a rejection (rare: of a half
-    // count / 2^32) without a branch; a batch that has one is drawn again one by one.
-    constexpr std::size_t kBatch = 8;
+    // A batch of shuffles' halves, about a thousand, drawn at once and checked for a rejection
+    // (rare: of a half count / 2^32) without a branch; a batch that has one is drawn again one
+    // by one.
+    const std::size_t batch = std::max<std::size_t>(1, 1024 / (length - 1));
     std::vector<std::uint64_t> counts;
-    for (std::size_t shuffle = 0; shuffle < kBatch; ++shuffle) {
+    for (std::size_t shuffle = 0; shuffle < batch; ++shuffle) {
         for (std::uint64_t count = length; count > 1; --count) {
             counts.push_back(count);
         }
     }
     std::vector<std::uint64_t> halves(counts.size());
     std::size_t done = 0;
-    for (; done + kBatch <= shuffles; done += kBatch) {
+    for (; done + batch <= shuffles; done += batch) {
         const Draws before = *this;
         std::size_t filled = 0;
         if (has_spare_) {

@@ -209,8 +209,8 @@ TEST(Draws, PassingOverShufflesEndsWhereDrawingThemDoes) {
         std::uint64_t length;
         std::size_t shuffles;
         int drawn_before;  // below(7) this many times first
-    } cases[] = {{100, 20, 0}, {100, 20, 1},     {4, 3, 1},        {2, 17, 0}, {1, 5, 0},
-                 {7, 0, 1},    {1u << 20, 8, 0}, {1u << 20, 9, 1}, {99, 64, 3}};
+    } cases[] = {{100, 20, 0}, {100, 20, 1}, {4, 3, 1},        {2, 17, 0},       {2, 3000, 1},
+                 {1, 5, 0},    {7, 0, 1},    {1u << 20, 8, 0}, {1u << 20, 9, 1}, {99, 64, 3}};
     for (const auto& c : cases) {
         Draws passing(2027);
         Draws drawing(2027);
