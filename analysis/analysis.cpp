@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include "budgets.h"
 #include "compare.h"
@@ -181,7 +182,10 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
         std::vector<std::string> objectives;  // their labels
         std::vector<std::vector<long long>> configurations;
         std::map<std::pair<std::string, std::vector<long long>>, std::size_t> setting_of;
-        std::vector<std::vector<long long>> shared;
+        std::set<std::vector<long long>> shared;
+        // Looked up, not searched: many settings of many objectives make the lists long.
+        std::set<std::string> objectives_seen;
+        std::set<std::vector<long long>> configurations_seen;
         for (std::size_t s = 0; s < table.grid.size(); ++s) {
             const Setting& setting = table.grid[s];
             if (setting.program != program) {
@@ -190,27 +194,26 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
             const std::vector<long long> configuration = {setting.population, setting.children,
                                                           setting.generations};
             const std::string& objective = table.settings[s].objective;
-            if (std::find(objectives.begin(), objectives.end(), objective) == objectives.end()) {
+            if (objectives_seen.insert(objective).second) {
                 objectives.push_back(objective);
             }
-            if (std::find(configurations.begin(), configurations.end(), configuration) ==
-                configurations.end()) {
+            if (configurations_seen.insert(configuration).second) {
                 configurations.push_back(configuration);
             }
             if (!setting_of.emplace(std::make_pair(objective, configuration), s).second) {
-                shared.push_back(configuration);
+                shared.insert(configuration);
             }
         }
         configurations.erase(
-            std::remove_if(
-                configurations.begin(), configurations.end(),
-                [&](const std::vector<long long>& configuration) {
-                    return std::find(shared.begin(), shared.end(), configuration) != shared.end() ||
-                           std::any_of(objectives.begin(), objectives.end(),
-                                       [&](const std::string& o) {
-                                           return setting_of.count({o, configuration}) == 0;
-                                       });
-                }),
+            std::remove_if(configurations.begin(), configurations.end(),
+                           [&](const std::vector<long long>& configuration) {
+                               return shared.count(configuration) > 0 ||
+                                      std::any_of(
+                                          objectives.begin(), objectives.end(),
+                                          [&](const std::string& o) {
+                                              return setting_of.count({o, configuration}) == 0;
+                                          });
+                           }),
             configurations.end());
         if (configurations.empty()) {
             continue;
