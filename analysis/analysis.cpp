@@ -76,7 +76,7 @@ std::vector<long long> objective_budgets(const RunsTable& table) {
 }
 
 // So many large comparisons run at once, each holding the outcomes of its group's runs.
-constexpr unsigned kLargeComparisonsAtOnce = 3;
+constexpr unsigned kLargeComparisonsAtOnce = 2;
 
 // Whether a group's comparisons are large enough to spread their own work over the pool.
 bool large_group(const RunsTable& table, const std::vector<std::size_t>& group) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -99,11 +100,15 @@ struct OrderedRanks {
     std::vector<double> values;  // [block * treatments + position]
 };
 
+// A treatment's position within a block: 32 bits, as the arrangements of a large group are
+// held once per thread.
+using Position = std::uint32_t;
+
 // An arrangement of every block's ranks: position i of block b takes the rank of position
 // from[b * treatments + i], and to is its inverse.
 struct Arrangement {
-    std::vector<std::size_t> from;
-    std::vector<std::size_t> to;
+    std::vector<Position> from;
+    std::vector<Position> to;
 };
 
 // The treatments' rank sums under an arrangement, and bounds of the highest and the lowest of
@@ -142,11 +147,11 @@ void set_aside(const OrderedRanks& ranks, Arrangement& arrangement, std::size_t 
     sums.low_exact = sums.low_exact && sums.values[last] != sums.low;
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         const double* values = ranks.values.data() + b * k;
-        std::size_t* from = arrangement.from.data() + b * k;
-        std::size_t* to = arrangement.to.data() + b * k;
-        const std::size_t taker = to[last];
+        Position* from = arrangement.from.data() + b * k;
+        Position* to = arrangement.to.data() + b * k;
+        const Position taker = to[last];
         if (taker != last) {
-            const std::size_t taken = from[last];
+            const Position taken = from[last];
             add_to_sum(sums, taker, values[taken] - values[last]);
             from[taker] = taken;
             to[taken] = taker;
@@ -182,7 +187,7 @@ void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
     std::fill(sums.values.begin(), sums.values.end(), 0);
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         const double* values = ranks.values.data() + b * k;
-        const std::size_t* from = arrangement.from.data() + b * k;
+        const Position* from = arrangement.from.data() + b * k;
         for (std::size_t i = 0; i < k; ++i) {
             sums.values[i] += values[from[i]];
         }
@@ -194,7 +199,7 @@ void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
     if (steps.back().members < k) {
         for (std::size_t b = 0; b < ranks.blocks; ++b) {
             for (std::size_t i = 0; i < k; ++i) {
-                arrangement.to[b * k + arrangement.from[b * k + i]] = i;
+                arrangement.to[b * k + arrangement.from[b * k + i]] = static_cast<Position>(i);
             }
         }
     }
@@ -235,9 +240,9 @@ bool few_arrangements(std::size_t treatments, std::size_t blocks) {
 
 // Draws a uniform arrangement of every block's ranks into from: the shuffle of each block in
 // turn.
-void draw_arrangement(std::size_t treatments, std::size_t blocks, Draws& draws, std::size_t* from) {
+void draw_arrangement(std::size_t treatments, std::size_t blocks, Draws& draws, Position* from) {
     for (std::size_t b = 0; b < blocks; ++b) {
-        std::size_t* block = from + b * treatments;
+        Position* block = from + b * treatments;
         std::iota(block, block + treatments, 0);
         for (std::size_t left = treatments; left > 1; --left) {
             std::swap(block[left - 1], block[draws.below(left)]);
@@ -283,8 +288,8 @@ std::vector<double> drawn_reaching(const OrderedRanks& ranks, const std::vector<
         }
         Sums sums;
         sums.values.resize(k);
-        Arrangement arrangement{std::vector<std::size_t>(k * ranks.blocks),
-                                std::vector<std::size_t>(k * ranks.blocks)};
+        Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
+                                std::vector<Position>(k * ranks.blocks)};
         for (int drawn = first; drawn < end; ++drawn) {
             draw_arrangement(k, ranks.blocks, draws, arrangement.from.data());
             count_reaching(ranks, arrangement, steps, sums, parts[c]);
@@ -314,8 +319,8 @@ std::vector<double> shares_reaching(const OrderedRanks& ranks, const std::vector
     std::vector<double> reaching(steps.size(), 0);
     Sums sums;
     sums.values.resize(k);
-    Arrangement arrangement{std::vector<std::size_t>(k * ranks.blocks),
-                            std::vector<std::size_t>(k * ranks.blocks)};
+    Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
+                            std::vector<Position>(k * ranks.blocks)};
     count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
     double arrangements = 1;
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
