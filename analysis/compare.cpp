@@ -373,18 +373,41 @@ std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<Run
     for (const std::vector<RunOutcome>& runs : outcomes) {
         seeds = std::min(seeds, runs.size());
     }
-    std::vector<std::vector<double>> ranks(seeds, std::vector<double>(outcomes.size()));
-    for (std::size_t seed = 0; seed < seeds; ++seed) {
-        for (std::size_t s = 0; s < outcomes.size(); ++s) {
-            double below = 0;
-            double tied = 0;
-            for (const std::vector<RunOutcome>& other : outcomes) {
-                const RankKey key = rank_key(other[seed], ranking);
-                below += key < rank_key(outcomes[s][seed], ranking);
-                tied += key == rank_key(outcomes[s][seed], ranking);
-            }
-            ranks[seed][s] = below + (tied + 1) / 2;
+    const std::size_t k = outcomes.size();
+    std::vector<std::vector<double>> ranks(seeds, std::vector<double>(k));
+    const auto rank_seed = [&](std::size_t seed) {
+        std::vector<std::pair<RankKey, std::size_t>> keys;  // key, setting
+        for (std::size_t s = 0; s < k; ++s) {
+            keys.emplace_back(rank_key(outcomes[s][seed], ranking), s);
         }
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t first = 0; first < k;) {
+            std::size_t last = first;
+            while (last < k && keys[last].first == keys[first].first) {
+                ++last;
+            }
+            // Those below and those tied, as whole numbers: the mean of the places they share.
+            const double below = static_cast<double>(first);
+            const double tied = static_cast<double>(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                ranks[seed][keys[i].second] = below + (tied + 1) / 2;
+            }
+            first = last;
+        }
+    };
+    // Seeds in blocks on the pool where they are many.
+    constexpr std::size_t kSeedsATask = 512;
+    if (seeds * k < kSplitRanks) {
+        for (std::size_t seed = 0; seed < seeds; ++seed) {
+            rank_seed(seed);
+        }
+    } else {
+        for_each_in_parallel((seeds + kSeedsATask - 1) / kSeedsATask, [&](std::size_t block) {
+            for (std::size_t seed = block * kSeedsATask;
+                 seed < std::min(seeds, (block + 1) * kSeedsATask); ++seed) {
+                rank_seed(seed);
+            }
+        });
     }
     return ranks;
 }

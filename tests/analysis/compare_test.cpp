@@ -158,6 +158,52 @@ TEST(StepDown, OneSeedCannotTellAnySettingWorse) {
     }
 }
 
+// Of each seed, the settings' runs ranked from 1: successes by their evaluations before every
+// failure, failures by their final best-so-far, ties sharing the mean of their places; at a
+// budget by the best-so-far alone. Then seeds enough to be ranked in blocks on the pool, each
+// seed's ranks those of the same runs ranked alone.
+TEST(RanksBySeed, PlacesWithinEachSeedTiesSharingTheirMean) {
+    const struct {
+        std::vector<std::vector<RunOutcome>> outcomes;  // [setting][seed]
+        Ranking ranking;
+        std::vector<std::vector<double>> ranks;  // [seed][setting]
+    } cases[] = {
+        {{runs_of({300}, {}), runs_of({100}, {}), runs_of({}, {2}), runs_of({300}, {})},
+         Ranking::time_to_target,
+         {{2.5, 1, 4, 2.5}}},
+        {{runs_of({}, {2}), runs_of({}, {1}), runs_of({900}, {})},
+         Ranking::time_to_target,
+         {{3, 2, 1}}},
+        {{runs_of({}, {2}), runs_of({}, {1}), runs_of({900}, {})},
+         Ranking::best_at_budget,
+         {{3, 2, 1}}},
+        {{runs_of({100, 200}, {5}), runs_of({100}, {4, 4})},
+         Ranking::time_to_target,
+         {{1.5, 1.5}, {1, 2}, {2, 1}}},
+        {{runs_of({100}, {}), runs_of({100, 200}, {})}, Ranking::time_to_target, {{1.5, 1.5}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ranks_by_seed(c.outcomes, c.ranking), c.ranks);
+    }
+    std::vector<std::vector<RunOutcome>> many(5);
+    const std::size_t seeds = kSplitRanks / 5 + 700;
+    for (std::size_t seed = 0; seed < seeds; ++seed) {
+        for (std::size_t s = 0; s < 5; ++s) {
+            const long long evaluations = 100 * static_cast<long long>((seed * (s + 3)) % 4);
+            many[s].push_back(runs_of({evaluations}, {}).front());
+        }
+    }
+    const std::vector<std::vector<double>> ranks = ranks_by_seed(many, Ranking::time_to_target);
+    ASSERT_EQ(ranks.size(), seeds);
+    for (std::size_t seed : {std::size_t{0}, std::size_t{1}, seeds / 2, seeds - 1}) {
+        std::vector<std::vector<RunOutcome>> alone(5);
+        for (std::size_t s = 0; s < 5; ++s) {
+            alone[s] = {many[s][seed]};
+        }
+        EXPECT_EQ(ranks[seed], ranks_by_seed(alone, Ranking::time_to_target).front()) << seed;
+    }
+}
+
 TEST(StepDown, TiesWithTheBestGetOneAndEqualSumsShareAStep) {
     // Rank sums 5.5, 5.5, 9.5, 9.5 over three seeds, the last a tie of all four: the second ties
     // with the best, the last two share one step of distance 4, against the 576 arrangements of
