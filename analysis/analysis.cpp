@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <set>
 
 #include "budgets.h"
 #include "compare.h"
@@ -73,13 +74,28 @@ std::vector<long long> objective_budgets(const RunsTable& table) {
     }
     return budgets;
 }
+
+// So many large comparisons run at once, each holding the outcomes of its group's runs.
+constexpr unsigned kLargeComparisonsAtOnce = 2;
+
+// Whether a group's comparisons are large enough to spread their own work over the pool.
+bool large_group(const RunsTable& table, const std::vector<std::size_t>& group) {
+    std::size_t runs = 0;
+    for (std::size_t s : group) {
+        runs += table.results[s].outcomes.size();
+    }
+    return runs >= kSplitRanks;
+}
 }  // namespace
 
 std::vector<SettingLadder> ladders_of(const RunsTable& table) {
     std::vector<SettingLadder> ladders(table.grid.size());
-    // One setting at a time, its targets on the threads: the outcomes of a setting's runs at
-    // every target are held only while its ladder is made.
-    for (std::size_t s = 0; s < table.grid.size(); ++s) {
+    // A large setting at a time, its targets on the pool, so that the outcomes of one large
+    // setting's runs at every target are held at once; the small side by side, one a thread.
+    const auto large = [&](std::size_t s) {
+        return table.results[s].runs.runs.size() >= kRunsForThePool;
+    };
+    for_each_large_few_at_once(table.grid.size(), large, 1, [&](std::size_t s) {
         const std::vector<double> targets = targets_of(table, s);
         std::vector<double> judged;
         for (double target : targets) {
@@ -88,12 +104,19 @@ std::vector<SettingLadder> ladders_of(const RunsTable& table) {
         const SettingRuns& runs = table.results[s].runs;
         const std::vector<std::vector<RunOutcome>> per_target = outcomes_per_target(runs, judged);
         ladders[s].results.resize(targets.size());
-        for_each_in_parallel(targets.size(), [&](std::size_t t) {
+        const auto result_at = [&](std::size_t t) {
             ladders[s].results[t] = target_result(targets[t], per_target[t]);
-        });
+        };
+        if (large(s)) {
+            for_each_in_parallel(targets.size(), result_at);
+        } else {
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                result_at(t);
+            }
+        }
         ladders[s].points = setting_points(runs);
         ladders[s].reached = pairs_reached(per_target, ladders[s].points);
-    }
+    });
     return ladders;
 }
 
@@ -112,9 +135,14 @@ std::vector<TargetRow> target_rows(const RunsTable& table,
 std::vector<BudgetRow> budget_rows(const RunsTable& table) {
     const std::vector<std::vector<std::size_t>> groups = groups_of(table);
     const std::vector<long long> budgets = budgets_of(table);
-    // Per group and budget, in that order: its comparison on a thread of its own.
+    // Per group and budget, in that order: a large group's comparisons a few at a time, each
+    // spread over the pool, so that few budgets' outcomes of its runs are held at once; the
+    // others each on a thread of its own.
     std::vector<std::vector<BudgetRow>> parts(groups.size() * budgets.size());
-    for_each_in_parallel(parts.size(), [&](std::size_t k) {
+    const auto large = [&](std::size_t k) {
+        return large_group(table, groups[k / budgets.size()]);
+    };
+    for_each_large_few_at_once(parts.size(), large, kLargeComparisonsAtOnce, [&](std::size_t k) {
         const std::vector<std::size_t>& group = groups[k / budgets.size()];
         const long long budget = budgets[k % budgets.size()];
         std::vector<const SettingRuns*> runs;
@@ -154,7 +182,10 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
         std::vector<std::string> objectives;  // their labels
         std::vector<std::vector<long long>> configurations;
         std::map<std::pair<std::string, std::vector<long long>>, std::size_t> setting_of;
-        std::vector<std::vector<long long>> shared;
+        std::set<std::vector<long long>> shared;
+        // Looked up, not searched: many settings of many objectives make the lists long.
+        std::set<std::string> objectives_seen;
+        std::set<std::vector<long long>> configurations_seen;
         for (std::size_t s = 0; s < table.grid.size(); ++s) {
             const Setting& setting = table.grid[s];
             if (setting.program != program) {
@@ -163,27 +194,26 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
             const std::vector<long long> configuration = {setting.population, setting.children,
                                                           setting.generations};
             const std::string& objective = table.settings[s].objective;
-            if (std::find(objectives.begin(), objectives.end(), objective) == objectives.end()) {
+            if (objectives_seen.insert(objective).second) {
                 objectives.push_back(objective);
             }
-            if (std::find(configurations.begin(), configurations.end(), configuration) ==
-                configurations.end()) {
+            if (configurations_seen.insert(configuration).second) {
                 configurations.push_back(configuration);
             }
             if (!setting_of.emplace(std::make_pair(objective, configuration), s).second) {
-                shared.push_back(configuration);
+                shared.insert(configuration);
             }
         }
         configurations.erase(
-            std::remove_if(
-                configurations.begin(), configurations.end(),
-                [&](const std::vector<long long>& configuration) {
-                    return std::find(shared.begin(), shared.end(), configuration) != shared.end() ||
-                           std::any_of(objectives.begin(), objectives.end(),
-                                       [&](const std::string& o) {
-                                           return setting_of.count({o, configuration}) == 0;
-                                       });
-                }),
+            std::remove_if(configurations.begin(), configurations.end(),
+                           [&](const std::vector<long long>& configuration) {
+                               return shared.count(configuration) > 0 ||
+                                      std::any_of(
+                                          objectives.begin(), objectives.end(),
+                                          [&](const std::string& o) {
+                                              return setting_of.count({o, configuration}) == 0;
+                                          });
+                           }),
             configurations.end());
         if (configurations.empty()) {
             continue;
@@ -244,7 +274,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
                                  const std::vector<SettingLadder>& ladders, const Race* race) {
     std::vector<SummaryRow> conclusions(table.settings.size());
     const std::vector<long long> group_budgets = objective_budgets(table);
-    for (std::size_t s = 0; s < table.settings.size(); ++s) {
+    for_each_in_parallel(table.settings.size(), [&](std::size_t s) {
         SummaryRow& conclusion = conclusions[s];
         conclusion.id = table.settings[s].id;
         conclusion.objective = table.settings[s].objective;
@@ -263,7 +293,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         }
         conclusion.missing_seeds = table.results[s].missing_seeds;
         conclusion.ecdf_area = ecdf_area(ladders[s].reached, ladders[s].points, group_budgets[s]);
-    }
+    });
     if (race) {
         const std::vector<Comparison> raced = race_comparisons(*race);
         for (std::size_t s = 0; s < raced.size(); ++s) {
@@ -271,7 +301,10 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         }
         return conclusions;
     }
-    for (const std::vector<std::size_t>& group : groups_of(table)) {
+    const std::vector<std::vector<std::size_t>> groups = groups_of(table);
+    const auto large = [&](std::size_t g) { return large_group(table, groups[g]); };
+    for_each_large_few_at_once(groups.size(), large, kLargeComparisonsAtOnce, [&](std::size_t g) {
+        const std::vector<std::size_t>& group = groups[g];
         std::vector<std::vector<RunOutcome>> outcomes;
         std::vector<std::string> names;
         std::vector<const SettingRuns*> runs;
@@ -286,7 +319,7 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
         for (std::size_t k = 0; k < group.size(); ++k) {
             conclusions[group[k]].comparison = comparisons[k];
         }
-    }
+    });
     return conclusions;
 }
 

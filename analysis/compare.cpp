@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <utility>
 
+#include "parallel.h"
 #include "setting.h"
 
 namespace {
@@ -96,11 +100,15 @@ struct OrderedRanks {
     std::vector<double> values;  // [block * treatments + position]
 };
 
+// A treatment's position within a block: 32 bits, as the arrangements of a large group are
+// held once per thread.
+using Position = std::uint32_t;
+
 // An arrangement of every block's ranks: position i of block b takes the rank of position
 // from[b * treatments + i], and to is its inverse.
 struct Arrangement {
-    std::vector<std::size_t> from;
-    std::vector<std::size_t> to;
+    std::vector<Position> from;
+    std::vector<Position> to;
 };
 
 // The treatments' rank sums under an arrangement, and bounds of the highest and the lowest of
@@ -139,11 +147,11 @@ void set_aside(const OrderedRanks& ranks, Arrangement& arrangement, std::size_t 
     sums.low_exact = sums.low_exact && sums.values[last] != sums.low;
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         const double* values = ranks.values.data() + b * k;
-        std::size_t* from = arrangement.from.data() + b * k;
-        std::size_t* to = arrangement.to.data() + b * k;
-        const std::size_t taker = to[last];
+        Position* from = arrangement.from.data() + b * k;
+        Position* to = arrangement.to.data() + b * k;
+        const Position taker = to[last];
         if (taker != last) {
-            const std::size_t taken = from[last];
+            const Position taken = from[last];
             add_to_sum(sums, taker, values[taken] - values[last]);
             from[taker] = taken;
             to[taken] = taker;
@@ -179,7 +187,7 @@ void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
     std::fill(sums.values.begin(), sums.values.end(), 0);
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         const double* values = ranks.values.data() + b * k;
-        const std::size_t* from = arrangement.from.data() + b * k;
+        const Position* from = arrangement.from.data() + b * k;
         for (std::size_t i = 0; i < k; ++i) {
             sums.values[i] += values[from[i]];
         }
@@ -191,7 +199,7 @@ void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
     if (steps.back().members < k) {
         for (std::size_t b = 0; b < ranks.blocks; ++b) {
             for (std::size_t i = 0; i < k; ++i) {
-                arrangement.to[b * k + arrangement.from[b * k + i]] = i;
+                arrangement.to[b * k + arrangement.from[b * k + i]] = static_cast<Position>(i);
             }
         }
     }
@@ -230,41 +238,95 @@ bool few_arrangements(std::size_t treatments, std::size_t blocks) {
                                  std::log(static_cast<double>(kExactPermutations));
 }
 
+// Draws a uniform arrangement of every block's ranks into from: the shuffle of each block in
+// turn.
+void draw_arrangement(std::size_t treatments, std::size_t blocks, Draws& draws, Position* from) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        Position* block = from + b * treatments;
+        std::iota(block, block + treatments, 0);
+        for (std::size_t left = treatments; left > 1; --left) {
+            std::swap(block[left - 1], block[draws.below(left)]);
+        }
+    }
+}
+
+// The drawn arrangements are counted in chunks of this many on the pool where the ranks are
+// many; the chunks' counts are whole numbers, so their sum is the same in any order.
+constexpr int kChunkPermutations = 64;
+
+// Per step, of kPermutations arrangements drawn from seed, how many reach it. Each chunk's
+// task takes the draws where the chunk before it ended, passes over its own draws to hand the
+// next chunk its start, then draws its arrangements again and counts them: the tasks are taken
+// in order, so only the passes over the draws wait for each other.
+std::vector<double> drawn_reaching(const OrderedRanks& ranks, const std::vector<Step>& steps,
+                                   unsigned long long seed) {
+    const std::size_t k = ranks.treatments;
+    const bool split = ranks.values.size() >= kSplitRanks && parallel_threads() > 1;
+    const int chunks = split ? (kPermutations + kChunkPermutations - 1) / kChunkPermutations : 1;
+    const int per_chunk = split ? kChunkPermutations : kPermutations;
+    std::vector<Draws> starts(chunks, Draws(seed));
+    std::vector<char> started(chunks, 0);
+    started[0] = 1;
+    std::mutex mutex;
+    std::condition_variable handed_on;
+    std::vector<std::vector<double>> parts(chunks, std::vector<double>(steps.size(), 0));
+    for_each_in_parallel(chunks, [&](std::size_t c) {
+        std::unique_lock<std::mutex> lock(mutex);
+        handed_on.wait(lock, [&] { return started[c] != 0; });
+        Draws draws = starts[c];
+        lock.unlock();
+        const int first = static_cast<int>(c) * per_chunk;
+        const int end = std::min(kPermutations, first + per_chunk);
+        if (c + 1 < starts.size()) {
+            Draws ahead = draws;
+            ahead.pass_shuffles(k, static_cast<std::size_t>(end - first) * ranks.blocks);
+            lock.lock();
+            starts[c + 1] = ahead;
+            started[c + 1] = 1;
+            lock.unlock();
+            handed_on.notify_all();
+        }
+        Sums sums;
+        sums.values.resize(k);
+        Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
+                                std::vector<Position>(k * ranks.blocks)};
+        for (int drawn = first; drawn < end; ++drawn) {
+            draw_arrangement(k, ranks.blocks, draws, arrangement.from.data());
+            count_reaching(ranks, arrangement, steps, sums, parts[c]);
+        }
+    });
+    std::vector<double> reaching(steps.size(), 0);
+    for (const std::vector<double>& part : parts) {
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            reaching[s] += part[s];
+        }
+    }
+    return reaching;
+}
+
 // Per step, the share of the arrangements of ranks that reach it: all of them when few, else
 // kPermutations drawn from seed and the observed one, which reaches every step.
 std::vector<double> shares_reaching(const OrderedRanks& ranks, const std::vector<Step>& steps,
                                     unsigned long long seed) {
     const std::size_t k = ranks.treatments;
+    if (!few_arrangements(k, ranks.blocks)) {
+        std::vector<double> reaching = drawn_reaching(ranks, steps, seed);
+        for (double& count : reaching) {
+            count = (count + 1) / (kPermutations + 1);
+        }
+        return reaching;
+    }
     std::vector<double> reaching(steps.size(), 0);
     Sums sums;
     sums.values.resize(k);
-    Arrangement arrangement{std::vector<std::size_t>(k * ranks.blocks),
-                            std::vector<std::size_t>(k * ranks.blocks)};
-    double arrangements = 0;
-    if (few_arrangements(k, ranks.blocks)) {
-        count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
-        arrangements = 1;
-        for (std::size_t b = 0; b < ranks.blocks; ++b) {
-            for (std::size_t factor = 2; factor <= k; ++factor) {
-                arrangements *= static_cast<double>(factor);
-            }
+    Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
+                            std::vector<Position>(k * ranks.blocks)};
+    count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
+    double arrangements = 1;
+    for (std::size_t b = 0; b < ranks.blocks; ++b) {
+        for (std::size_t factor = 2; factor <= k; ++factor) {
+            arrangements *= static_cast<double>(factor);
         }
-    } else {
-        Draws draws(seed);
-        for (int drawn = 0; drawn < kPermutations; ++drawn) {
-            for (std::size_t b = 0; b < ranks.blocks; ++b) {
-                std::size_t* from = arrangement.from.data() + b * k;
-                std::iota(from, from + k, 0);
-                for (std::size_t left = k; left > 1; --left) {
-                    std::swap(from[left - 1], from[draws.below(left)]);
-                }
-            }
-            count_reaching(ranks, arrangement, steps, sums, reaching);
-        }
-        for (double& count : reaching) {
-            count += 1;
-        }
-        arrangements = kPermutations + 1;
     }
     for (double& count : reaching) {
         count /= arrangements;
@@ -311,18 +373,41 @@ std::vector<std::vector<double>> ranks_by_seed(const std::vector<std::vector<Run
     for (const std::vector<RunOutcome>& runs : outcomes) {
         seeds = std::min(seeds, runs.size());
     }
-    std::vector<std::vector<double>> ranks(seeds, std::vector<double>(outcomes.size()));
-    for (std::size_t seed = 0; seed < seeds; ++seed) {
-        for (std::size_t s = 0; s < outcomes.size(); ++s) {
-            double below = 0;
-            double tied = 0;
-            for (const std::vector<RunOutcome>& other : outcomes) {
-                const RankKey key = rank_key(other[seed], ranking);
-                below += key < rank_key(outcomes[s][seed], ranking);
-                tied += key == rank_key(outcomes[s][seed], ranking);
-            }
-            ranks[seed][s] = below + (tied + 1) / 2;
+    const std::size_t k = outcomes.size();
+    std::vector<std::vector<double>> ranks(seeds, std::vector<double>(k));
+    const auto rank_seed = [&](std::size_t seed) {
+        std::vector<std::pair<RankKey, std::size_t>> keys;  // key, setting
+        for (std::size_t s = 0; s < k; ++s) {
+            keys.emplace_back(rank_key(outcomes[s][seed], ranking), s);
         }
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t first = 0; first < k;) {
+            std::size_t last = first;
+            while (last < k && keys[last].first == keys[first].first) {
+                ++last;
+            }
+            // Those below and those tied, as whole numbers: the mean of the places they share.
+            const double below = static_cast<double>(first);
+            const double tied = static_cast<double>(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                ranks[seed][keys[i].second] = below + (tied + 1) / 2;
+            }
+            first = last;
+        }
+    };
+    // Seeds in blocks on the pool where they are many.
+    constexpr std::size_t kSeedsATask = 512;
+    if (seeds * k < kSplitRanks) {
+        for (std::size_t seed = 0; seed < seeds; ++seed) {
+            rank_seed(seed);
+        }
+    } else {
+        for_each_in_parallel((seeds + kSeedsATask - 1) / kSeedsATask, [&](std::size_t block) {
+            for (std::size_t seed = block * kSeedsATask;
+                 seed < std::min(seeds, (block + 1) * kSeedsATask); ++seed) {
+                rank_seed(seed);
+            }
+        });
     }
     return ranks;
 }
@@ -376,7 +461,11 @@ std::vector<double> step_down_p_values(const std::vector<std::vector<double>>& r
             ++ordered.blocks;
         }
     }
-    assign_step_p_values(sums, order, steps, shares_reaching(ordered, steps, seed), p);
+    // Under every arrangement of one block the treatments still in hold their own ranks among
+    // them, whose range is the observed one: every arrangement reaches every step.
+    const std::vector<double> shares = ordered.blocks == 1 ? std::vector<double>(steps.size(), 1)
+                                                           : shares_reaching(ordered, steps, seed);
+    assign_step_p_values(sums, order, steps, shares, p);
     return p;
 }
 
@@ -460,6 +549,13 @@ std::vector<double> step_down_independent_p_values(const std::vector<std::vector
     Draws draws(seed);
     std::vector<double> shares;
     for (const Step& step : steps) {
+        // Runs of their own keep their rank under every rearrangement, and so do those of the
+        // steps after (fewer of the same): every one reaches them.
+        if (std::all_of(order.begin(), order.begin() + step.members,
+                        [&ranks](std::size_t t) { return ranks[t].size() == 1; })) {
+            shares.resize(steps.size(), 1);
+            break;
+        }
         std::vector<double> pool;
         for (std::size_t i = 0; i < step.members; ++i) {
             pool.insert(pool.end(), ranks[order[i]].begin(), ranks[order[i]].end());

@@ -35,6 +35,10 @@ Interval a12_interval(const std::vector<RunOutcome>& a, const std::vector<RunOut
 constexpr int kPermutations = 1999;
 constexpr long long kExactPermutations = 100000;
 
+// A comparison of at least this many ranks (runs, paired by seed) spreads its drawn
+// permutations over the pool; smaller ones are better compared side by side, one on a thread.
+constexpr std::size_t kSplitRanks = 4096;
+
 // The step-down permutation test of the largest difference against the best: ranks[block]
 // [treatment] within each block, the best the lowest sum of ranks (ties to the earlier). The
 // treatments in order of their rank sum, the farthest from the best first, each is judged after

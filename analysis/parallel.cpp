@@ -31,31 +31,28 @@ struct Job {
     unsigned working = 0;
 };
 
-thread_local bool inside_task = false;
-
 void work_on(Job& job) {
-    inside_task = true;
     for (std::size_t k; (k = job.next++) < job.count;) {
         (*job.task)(k);
     }
-    inside_task = false;
 }
 
 // Workers started as the threads asked for grow, kept waiting for the next job; never
-// stopped, so that a process may end while they wait.
+// stopped, so that a process may end while they wait. A task may start a job of its own:
+// its thread works on it, and workers that are free join it.
 class Pool {
   public:
-    void run(Job& job, unsigned threads) {
-        const std::lock_guard<std::mutex> one_job_at_a_time(calls_);
+    // job on up to threads threads, its caller's among them; the pool grows to pool_threads,
+    // so that a job started from inside a task finds workers that are free.
+    void run(Job& job, unsigned threads, unsigned pool_threads) {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (workers_ + 1 < threads) {
+        while (workers_ + 1 < pool_threads) {
             std::thread(&Pool::serve, this).detach();
             ++workers_;
         }
         job.helpers = threads - 1;
         job.working = 1;
-        job_ = &job;
-        ++generation_;
+        jobs_.push_back(&job);
         lock.unlock();
         // One worker woken, which wakes the next: a job of a few small tasks is often done
         // before the first is up, and then none wakes the others.
@@ -65,38 +62,41 @@ class Pool {
         --job.working;
         // A worker that joins late finds nothing left and leaves at once.
         done_.wait(lock, [&job] { return job.working == 0; });
-        job_ = nullptr;
+        jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
     }
 
   private:
+    // The latest job that a worker may join (the innermost of those nested), or null.
+    Job* joinable() const {
+        for (auto job = jobs_.rbegin(); job != jobs_.rend(); ++job) {
+            if ((*job)->joined < (*job)->helpers && (*job)->next < (*job)->count) {
+                return *job;
+            }
+        }
+        return nullptr;
+    }
+
     void serve() {
-        unsigned long long seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return job_ != nullptr && generation_ != seen; });
-            seen = generation_;
-            Job& job = *job_;
-            if (job.joined == job.helpers || job.next >= job.count) {
-                continue;
-            }
-            ++job.joined;
-            ++job.working;
+            Job* job = nullptr;
+            wake_.wait(lock, [&] { return (job = joinable()) != nullptr; });
+            ++job->joined;
+            ++job->working;
             lock.unlock();
             wake_.notify_one();
-            work_on(job);
+            work_on(*job);
             lock.lock();
-            if (--job.working == 0) {
+            if (--job->working == 0) {
                 done_.notify_all();
             }
         }
     }
 
-    std::mutex calls_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    Job* job_ = nullptr;
-    unsigned long long generation_ = 0;
+    std::vector<Job*> jobs_;  // those running, outermost first
     unsigned workers_ = 0;
 };
 
@@ -112,9 +112,9 @@ void set_parallel_threads(unsigned threads) {
 }
 
 void for_each_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task) {
-    const unsigned threads =
-        static_cast<unsigned>(std::min<std::size_t>(parallel_threads(), count));
-    if (threads <= 1 || inside_task) {
+    const unsigned pool_threads = parallel_threads();
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(pool_threads, count));
+    if (threads <= 1) {
         for (std::size_t k = 0; k < count; ++k) {
             task(k);
         }
@@ -125,5 +125,27 @@ void for_each_in_parallel(std::size_t count, const std::function<void(std::size_
     Job job;
     job.task = &task;
     job.count = count;
-    pool.run(job, threads);
+    pool.run(job, threads, pool_threads);
+}
+
+void for_each_large_few_at_once(std::size_t count, const std::function<bool(std::size_t)>& large,
+                                unsigned at_once, const std::function<void(std::size_t)>& task) {
+    std::vector<std::size_t> larges;
+    std::vector<std::size_t> others;
+    for (std::size_t k = 0; k < count; ++k) {
+        (large(k) ? larges : others).push_back(k);
+    }
+    // The first tasks are lanes, each taking the next large one until none is left; tasks
+    // are taken in order, so the lanes start first.
+    const std::size_t lanes = std::min<std::size_t>(std::max(1u, at_once), larges.size());
+    std::atomic<std::size_t> next_large{0};
+    for_each_in_parallel(lanes + others.size(), [&](std::size_t k) {
+        if (k >= lanes) {
+            task(others[k - lanes]);
+            return;
+        }
+        for (std::size_t i; (i = next_large++) < larges.size();) {
+            task(larges[i]);
+        }
+    });
 }

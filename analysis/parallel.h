@@ -13,5 +13,12 @@ void set_parallel_threads(unsigned threads);
 
 // task(0) ... task(count - 1), each once, on up to parallel_threads() threads; returns when all
 // are done. The tasks must not depend on each other, so that the results are the same however
-// many threads share them. A call from inside a task runs its tasks on that task's thread.
+// many threads share them. A call from inside a task runs its tasks on that task's thread and
+// on the pool's workers that are free.
 void for_each_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task);
+
+// task(k) for each k below count: those for which large(k) holds at most at_once at a time,
+// so that only so many hold their memory together (their own work spread over the pool's free
+// workers), and the others side by side.
+void for_each_large_few_at_once(std::size_t count, const std::function<bool(std::size_t)>& large,
+                                unsigned at_once, const std::function<void(std::size_t)>& task);

@@ -62,8 +62,7 @@ std::vector<std::vector<RunOutcome>> outcomes_per_target(const SettingRuns& runs
             outcomes[t].push_back(outcome_of_run(runs, run, targets[t]));
         }
     };
-    // The targets of a few runs take less than waking the pool's threads.
-    if (runs.runs.size() < 1000) {
+    if (runs.runs.size() < kRunsForThePool) {
         for (std::size_t t = 0; t < targets.size(); ++t) {
             at_target(t);
         }

@@ -28,6 +28,10 @@ RunOutcome outcome_at_target(const std::vector<double>& best_so_far,
 // The same of one run of runs.
 RunOutcome outcome_of_run(const SettingRuns& runs, const Run& run, double target);
 
+// The runs of a setting from which its work at every target is spread over the pool; fewer
+// take less than waking the pool's threads.
+constexpr std::size_t kRunsForThePool = 1000;
+
 // [target][run]: every run's outcome at every target.
 std::vector<std::vector<RunOutcome>> outcomes_per_target(const SettingRuns& runs,
                                                          const std::vector<double>& targets);

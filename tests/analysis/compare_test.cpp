@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "parallel.h"
 #include "run_outcomes.h"
 
 namespace {
@@ -88,6 +90,118 @@ TEST(StepDown, DrawnArrangementsAgreeWithEveryArrangementCounted) {
     const std::vector<double> again = step_down_p_values(ranks, 12345);
     EXPECT_EQ(std::vector<double>(again.begin() + 1, again.end()),
               std::vector<double>(p.begin() + 1, p.end()));  // the same draws from the same seed
+}
+
+// Enough seeds that the drawn arrangements are counted in chunks over the pool: each chunk must
+// start from the draws where the one before it ends, so the p-values are those of one thread.
+// Four settings whose ranks are shuffled at each seed, the last a little worse, so that the
+// steps' shares lie inside (0, 1) and a chunk counted from the wrong draws would move them.
+TEST(StepDown, DrawnOverThePoolTheSameAsOnOneThread) {
+    const std::size_t seeds = kSplitRanks / 4 + 1;
+    std::vector<std::vector<double>> ranks;
+    unsigned long long state = 99;
+    for (std::size_t seed = 0; seed < seeds; ++seed) {
+        std::vector<double> block = {1, 2, 3, 4};
+        for (std::size_t left = 4; left > 1; --left) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            std::swap(block[left - 1], block[(state >> 33) % left]);
+        }
+        if (seed % 40 == 0 && block[3] < 4) {
+            std::swap(block[3], block[block[0] == 4 ? 0 : block[1] == 4 ? 1 : 2]);
+        }
+        ranks.push_back(block);
+    }
+    set_parallel_threads(1);
+    const std::vector<double> alone = step_down_p_values(ranks, 777);
+    ASSERT_EQ(alone.size(), 4u);
+    bool some_share_inside = false;
+    for (double p : alone) {
+        some_share_inside = some_share_inside || (p > 0.01 && p < 0.99);
+    }
+    EXPECT_TRUE(some_share_inside);
+    for (unsigned threads : {2u, 3u, 8u, 15u}) {
+        set_parallel_threads(threads);
+        const std::vector<double> shared = step_down_p_values(ranks, 777);
+        for (std::size_t s = 0; s < 4; ++s) {
+            if (std::isnan(alone[s])) {
+                EXPECT_TRUE(std::isnan(shared[s])) << s << " on " << threads << " threads";
+            } else {
+                EXPECT_EQ(shared[s], alone[s]) << s << " on " << threads << " threads";
+            }
+        }
+    }
+    set_parallel_threads(0);
+}
+
+// One seed alone (or with seeds where all tie, which add alike to every sum): under every
+// arrangement the settings still in hold their own ranks among them, so every arrangement
+// reaches every step, counted (four settings) or drawn (nine).
+TEST(StepDown, OneSeedCannotTellAnySettingWorse) {
+    const std::vector<std::vector<std::vector<double>>> cases = {
+        {{1, 2, 3, 4}},
+        {{3, 1, 4, 2}},
+        {{1, 2.5, 2.5, 4}},
+        {{2.5, 2.5, 2.5, 2.5}, {4, 3, 2, 1}, {2.5, 2.5, 2.5, 2.5}},
+        {{9, 1, 8, 2, 7, 3, 6, 4, 5}},
+    };
+    for (const std::vector<std::vector<double>>& ranks : cases) {
+        const std::vector<double> p = step_down_p_values(ranks, 5);
+        int best = 0;
+        for (std::size_t s = 0; s < p.size(); ++s) {
+            if (std::isnan(p[s])) {
+                ++best;
+            } else {
+                EXPECT_EQ(p[s], 1) << s << " of " << p.size();
+            }
+        }
+        EXPECT_EQ(best, 1);
+    }
+}
+
+// Of each seed, the settings' runs ranked from 1: successes by their evaluations before every
+// failure, failures by their final best-so-far, ties sharing the mean of their places; at a
+// budget by the best-so-far alone. Then seeds enough to be ranked in blocks on the pool, each
+// seed's ranks those of the same runs ranked alone.
+TEST(RanksBySeed, PlacesWithinEachSeedTiesSharingTheirMean) {
+    const struct {
+        std::vector<std::vector<RunOutcome>> outcomes;  // [setting][seed]
+        Ranking ranking;
+        std::vector<std::vector<double>> ranks;  // [seed][setting]
+    } cases[] = {
+        {{runs_of({300}, {}), runs_of({100}, {}), runs_of({}, {2}), runs_of({300}, {})},
+         Ranking::time_to_target,
+         {{2.5, 1, 4, 2.5}}},
+        {{runs_of({}, {2}), runs_of({}, {1}), runs_of({900}, {})},
+         Ranking::time_to_target,
+         {{3, 2, 1}}},
+        {{runs_of({}, {2}), runs_of({}, {1}), runs_of({900}, {})},
+         Ranking::best_at_budget,
+         {{3, 2, 1}}},
+        {{runs_of({100, 200}, {5}), runs_of({100}, {4, 4})},
+         Ranking::time_to_target,
+         {{1.5, 1.5}, {1, 2}, {2, 1}}},
+        {{runs_of({100}, {}), runs_of({100, 200}, {})}, Ranking::time_to_target, {{1.5, 1.5}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ranks_by_seed(c.outcomes, c.ranking), c.ranks);
+    }
+    std::vector<std::vector<RunOutcome>> many(5);
+    const std::size_t seeds = kSplitRanks / 5 + 700;
+    for (std::size_t seed = 0; seed < seeds; ++seed) {
+        for (std::size_t s = 0; s < 5; ++s) {
+            const long long evaluations = 100 * static_cast<long long>((seed * (s + 3)) % 4);
+            many[s].push_back(runs_of({evaluations}, {}).front());
+        }
+    }
+    const std::vector<std::vector<double>> ranks = ranks_by_seed(many, Ranking::time_to_target);
+    ASSERT_EQ(ranks.size(), seeds);
+    for (std::size_t seed : {std::size_t{0}, std::size_t{1}, seeds / 2, seeds - 1}) {
+        std::vector<std::vector<RunOutcome>> alone(5);
+        for (std::size_t s = 0; s < 5; ++s) {
+            alone[s] = {many[s][seed]};
+        }
+        EXPECT_EQ(ranks[seed], ranks_by_seed(alone, Ranking::time_to_target).front()) << seed;
+    }
 }
 
 TEST(StepDown, TiesWithTheBestGetOneAndEqualSumsShareAStep) {
@@ -255,6 +369,10 @@ TEST(StepDownIndependent, SharesOfTheRearrangementsOfThePooledRuns) {
         {{{4, 5, 6}, {1, 2, 3}}, {0.1, NAN}},
         {{{3, 4}, {5, 6}, {1, 2}}, {1.0 / 3, 1.0 / 15, NAN}},
         {{{2.5, 2.5}, {2.5, 2.5}, {5.5, 5.5}}, {NAN, 1, 0.2}},
+        // Runs of their own: every rearrangement keeps a setting's rank, so reaches the step;
+        // {3 4} against them gets 12 of the 24 rearrangements (its mean 2.5 from one of theirs).
+        {{{3}, {1}, {2}}, {1, NAN, 1}},
+        {{{2}, {1}, {3, 4}}, {1, NAN, 0.5}},
     };
     for (const auto& c : cases) {
         const std::vector<double> p = step_down_independent_p_values(c.ranks, 37);

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "compare.h"
 #include "parallel.h"
 
 namespace {
 
-// Three objectives of four settings each, 12 runs of 6 generations a setting, the values
-// scattered by a fixed sequence so that the ladder, the bootstraps, the comparisons, the
-// budgets and the ranking across objectives all have work of their own.
-RunsTable scattered_table() {
+// Objectives of settings each, runs of 6 generations a setting, the values scattered by a fixed
+// sequence so that the ladder, the bootstraps, the comparisons, the budgets and the ranking
+// across objectives all have work of their own.
+RunsTable scattered_table(int objectives, long long settings, int runs) {
     RunsTable table;
     table.target = 0.01;
     table.target_text = "0.01";
@@ -23,8 +24,8 @@ RunsTable scattered_table() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<double>(state >> 44) / (1ull << 20);  // 0 to 1
     };
-    for (int objective = 0; objective < 3; ++objective) {
-        for (long long population = 1; population <= 4; ++population) {
+    for (int objective = 0; objective < objectives; ++objective) {
+        for (long long population = 1; population <= settings; ++population) {
             table.grid.push_back({objective, "p", population * 10, 5, 6});
             table.settings.push_back(
                 {"o" + std::to_string(objective) + "-n" + std::to_string(population * 10),
@@ -34,7 +35,7 @@ RunsTable scattered_table() {
             for (long long g = 1; g <= 6; ++g) {
                 evaluations.push_back(population * 10 + 5 * g);
             }
-            for (int run = 1; run <= 12; ++run) {
+            for (int run = 1; run <= runs; ++run) {
                 std::vector<double> best_so_far;
                 double best = 10 * next_value();
                 for (int g = 0; g < 6; ++g) {
@@ -57,26 +58,36 @@ AnalysisOutputs outputs_on(unsigned threads, const RunsTable& table) {
     return outputs;
 }
 
+// Small groups, compared side by side, and one group large enough that its comparisons take
+// the pool one after another, their drawn arrangements spread over it.
 TEST(AnalysisOutputs, EveryFileTheSameOnOneThreadAndOnSeveral) {
-    const RunsTable table = scattered_table();
-    const AnalysisOutputs alone = outputs_on(1, table);
-    ASSERT_GT(alone.files.size(), 5u);
-    ASSERT_FALSE(alone.data.empty());
-    for (unsigned threads : {2u, 3u, 8u, 15u}) {
-        const AnalysisOutputs shared = outputs_on(threads, table);
-        ASSERT_EQ(shared.files.size(), alone.files.size()) << threads << " threads";
-        for (std::size_t f = 0; f < alone.files.size(); ++f) {
-            EXPECT_EQ(shared.files[f].path, alone.files[f].path);
-            EXPECT_EQ(shared.files[f].text, alone.files[f].text)
-                << alone.files[f].path << " on " << threads << " threads";
+    const struct {
+        int objectives;
+        long long settings;
+        int runs;
+    } cases[] = {{3, 4, 12}, {1, 2, static_cast<int>(kSplitRanks / 2) + 50}};
+    for (const auto& c : cases) {
+        const RunsTable table = scattered_table(c.objectives, c.settings, c.runs);
+        const AnalysisOutputs alone = outputs_on(1, table);
+        ASSERT_GT(alone.files.size(), 5u);
+        ASSERT_FALSE(alone.data.empty());
+        for (unsigned threads : {2u, 3u, 8u, 15u}) {
+            const AnalysisOutputs shared = outputs_on(threads, table);
+            ASSERT_EQ(shared.files.size(), alone.files.size()) << threads << " threads";
+            for (std::size_t f = 0; f < alone.files.size(); ++f) {
+                EXPECT_EQ(shared.files[f].path, alone.files[f].path);
+                EXPECT_EQ(shared.files[f].text, alone.files[f].text)
+                    << alone.files[f].path << " on " << threads << " threads, " << c.runs
+                    << " runs a setting";
+            }
+            ASSERT_EQ(shared.data.size(), alone.data.size()) << threads << " threads";
+            for (std::size_t f = 0; f < alone.data.size(); ++f) {
+                EXPECT_EQ(shared.data[f].path, alone.data[f].path);
+                EXPECT_EQ(shared.data[f].text, alone.data[f].text)
+                    << alone.data[f].path << " on " << threads << " threads";
+            }
+            EXPECT_EQ(shared.table_text, alone.table_text);
         }
-        ASSERT_EQ(shared.data.size(), alone.data.size()) << threads << " threads";
-        for (std::size_t f = 0; f < alone.data.size(); ++f) {
-            EXPECT_EQ(shared.data[f].path, alone.data[f].path);
-            EXPECT_EQ(shared.data[f].text, alone.data[f].text)
-                << alone.data[f].path << " on " << threads << " threads";
-        }
-        EXPECT_EQ(shared.table_text, alone.table_text);
     }
 }
 
