@@ -216,7 +216,7 @@ else
     "every seed of every setting)"
 fi
 for design in $designs; do
-  for grid_plans in "4 30 3,3 5,5" "12 30 3,3 5,5" "4 100 3,3 5,5"; do
+  for grid_plans in "4 30 3,2 5,5" "12 30 3,2 5,5" "4 100 3,2 5,5"; do
     read -r settings runs plans <<<"$grid_plans"
     echo "  $design, $settings settings, R = $runs:"
     for plan in $plans; do
