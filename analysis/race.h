@@ -19,10 +19,10 @@
 
 struct RunsTable;
 
-// The seeds of the first round and of each further one, chosen by simulation
-// (study/measure-statistics.sh, docs/racing.md).
-inline constexpr long long kDefaultRaceFirst = 5;
-inline constexpr long long kDefaultRaceStep = 5;
+// The seeds of the first round and of each further one: of the plans measured on real grids
+// (study/measure-statistics.sh, docs/racing.md), 3 and 2 made the fewest runs.
+inline constexpr long long kDefaultRaceFirst = 3;
+inline constexpr long long kDefaultRaceStep = 2;
 
 struct RacePlan {
     long long first = kDefaultRaceFirst;  // seeds of the first round

@@ -25,13 +25,15 @@
 #   - the race (gaminimize-analyse --race) beside the textbook race (a Friedman test at 0.05 at
 #     every look from 5 seeds, measure_statistics.cpp's frace) on null groups, one setting
 #     shifted, a third tied at the top and ties in the values: the groups that lost a top
-#     setting, the worse settings found and the runs each race made; RACE_ONLY=1 measures the
-#     races alone;
+#     setting, the worse settings found and the runs each race made; then races on three real
+#     grids (RACE_REPETITIONS each, 20 by default, with each plan FIRST,STEP of RACE_PLANS,
+#     "default" by default), their survivors against the whole grid's verdict and their share
+#     of its runs; RACE_ONLY=1 measures the races alone, RACE_GRIDS_ONLY=1 the real grids alone;
 # each rate with its 95% Wilson interval. Then the README's example study (its 13% and 78%
 # settings must stay "worse") and the time the command takes for 100,000 runs of 40
 # generations. Prints the figures for study/PERFORMANCE.md. Takes about an hour at 2000 on 15
-# cores, the races' part a quarter of an hour more at 1000 (RACE_REPETITIONS races per real
-# grid, 20 by default).
+# cores, the races' part a quarter of an hour more at 1000. MEASURE_JOBS (5 by default) runs
+# at once.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 groups=${2:-1000}
@@ -40,7 +42,7 @@ tables=$build/study/measure-statistics
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 batch=100
-jobs=5
+jobs=${MEASURE_JOBS:-5}
 # One target and one budget: the ladder and the budgets are not measured here.
 options="--no-pictures --targets 0.001 --budgets 30"
 export tables analyse work batch options
@@ -193,7 +195,6 @@ frace_batch() {
 }
 export -f race_batch frace_batch
 
-echo "races ($groups groups per case; rates with 95% Wilson intervals; runs: the mean share of every seed of every setting)"
 race_line() {
   local counts=$1 settings=$2 runs=$3
   local line
@@ -205,9 +206,17 @@ race_line() {
   fi
   echo "$line"
 }
-# Each grid with the race's plans: the first round and the step.
-for design in null one partial ties; do
-  for grid_plans in "4 30 5,5 10,5" "12 30 5,5 10,5" "4 100 5,5 10,10"; do
+# Each grid with the race's plans: the first round and the step. RACE_GRIDS_ONLY=1 skips them
+# for the real grids alone.
+designs="null one partial ties"
+if [ -n "${RACE_GRIDS_ONLY:-}" ]; then
+  designs=""
+else
+  echo "races ($groups groups per case; rates with 95% Wilson intervals; runs: the mean share of" \
+    "every seed of every setting)"
+fi
+for design in $designs; do
+  for grid_plans in "4 30 3,2 5,5" "12 30 3,2 5,5" "4 100 3,2 5,5"; do
     read -r settings runs plans <<<"$grid_plans"
     echo "  $design, $settings settings, R = $runs:"
     for plan in $plans; do
@@ -225,15 +234,17 @@ done
 # grid's verdicts (best or not distinguishable), and the share of the whole grid's runs each
 # made (mean and largest).
 race_efficiency() {
-  local name=$1 runs=$2 repetitions=$3 found=0 shares="" k good folder
-  shift 3
+  local name=$1 runs=$2 repetitions=$3 plan=$4 found=0 shares="" k good folder plan_options=""
+  shift 4
+  [ "$plan" = default ] || plan_options="--race-first ${plan%,*} --race-step ${plan#*,}"
   "$build/study/gaminimize-study" "$@" --runs "$runs" --jobs "$jobs" --no-pictures \
     --no-generation-tables --out "$work/whole" >/dev/null
   good=$(awk -F, "$by_name"'$column["comparison"] != "worse" { print $1 }' \
     "$work/whole/summary.csv")
   for k in $(seq 1 "$repetitions"); do
     folder=$work/race-$k
-    "$build/study/gaminimize-study" "$@" --runs "$runs" --jobs "$jobs" --race \
+    # shellcheck disable=SC2086
+    "$build/study/gaminimize-study" "$@" --runs "$runs" --jobs "$jobs" --race $plan_options \
       --first-seed $((1 + k * runs)) --no-pictures --no-generation-tables --out "$folder" >/dev/null
     if awk -F, "$by_name"'$column["left_race_in_round"] == "" { print $1 }' \
       "$folder/summary.csv" | grep -qxF "$good"; then
@@ -244,19 +255,22 @@ race_efficiency() {
     rm -r "$folder"
   done
   rm -r "$work/whole"
-  echo "  $name: survivors with the whole grid's best or one not distinguishable from it" \
-    "$(rate "$found" "$repetitions"); runs $(echo "$shares" | tr ' ' '\n' | awk 'NF {
+  echo "  $name, plan $plan: survivors with the whole grid's best or one not distinguishable" \
+    "from it $(rate "$found" "$repetitions"); runs $(echo "$shares" | tr ' ' '\n' | awk 'NF {
       sum += $1; n++; if ($1 > most) most = $1 }
       END { printf "%.4f of the whole grid'"'"'s on average, %.4f at the most", sum / n, most }')"
 }
 repetitions=${RACE_REPETITIONS:-20}
-echo "the race on real grids ($repetitions races each on other seeds, the default plan)"
-race_efficiency "README's example grid, R = 100" 100 "$repetitions" --objective 0 \
-  --population 50,100,200 --children 50,100 --generations 40
-for objective in 1 2; do
-  race_efficiency "objective $objective, 5 x 5 x 2, R = 30" 30 "$repetitions" \
-    --objective "$objective" --population 10,20,50,100,200 --children 10,20,50,100,200 \
-    --generations 10,40
+echo "the race on real grids ($repetitions races each on other seeds, each plan of RACE_PLANS:" \
+  "FIRST,STEP or default)"
+for plan in ${RACE_PLANS:-default}; do
+  race_efficiency "README's example grid, R = 100" 100 "$repetitions" "$plan" --objective 0 \
+    --population 50,100,200 --children 50,100 --generations 40
+  for objective in 1 2; do
+    race_efficiency "objective $objective, 5 x 5 x 2, R = 30" 30 "$repetitions" "$plan" \
+      --objective "$objective" --population 10,20,50,100,200 --children 10,20,50,100,200 \
+      --generations 10,40
+  done
 done
 if [ -n "${RACE_ONLY:-}" ]; then
   exit 0

@@ -465,7 +465,7 @@ TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
         {{readable, "--out", "x", "--race", "--race-first", "1"},
          "are one alone, with nothing to race against"},
         {{two, "--out", "x", "--race"},
-         "--race-first: 5 seeds in the first round are more than the 2 of the most runs"},
+         "--race-first: 3 seeds in the first round are more than the 2 of the most runs"},
         {{two, "--out", "x", "--race", "--race-first", "2"}, "can never leave the race at 2 runs"},
     };
     for (const auto& c : cases) {

@@ -337,13 +337,16 @@ TEST_F(StudyTest, BadInputIsRefusedBeforeAnyRunAndTouchesNoResult) {
         {{"--race", "--runs", "8"}, "the settings of objective 1, gaminimize are one alone"},
         {{"--race", "--population", "5,6", "--race-first", "3"},
          "--race-first: 3 seeds in the first round are more than the 2 of --runs"},
-        // One look at 5 seeds: two settings give p 1/16 at the least.
+        // Looks at 3 and 5 seeds, each at 0.025: two settings give p 1/16 at the least at 5.
         {{"--race", "--population", "5,6", "--runs", "5"},
+         "objective 1, gaminimize can never leave the race at 5 runs and a level of 0.05 over 2 "
+         "looks"},
+        {{"--race", "--population", "5,6", "--runs", "5", "--race-first", "5"},
          "objective 1, gaminimize can never leave the race at 5 runs and a level of 0.05 over 1 "
-         "look"},
-        // The first round: 2 settings x 5 seeds x 2 generations of 7 or 8.
-        {{"--race", "--population", "5,6", "--runs", "8", "--race-budget", "149"},
-         "--race-budget: 149 evaluations do not pay for the first round's 150"},
+         "look;"},
+        // The first round: 2 settings x 3 seeds x 2 generations of 7 or 8.
+        {{"--race", "--population", "5,6", "--runs", "8", "--race-budget", "89"},
+         "--race-budget: 89 evaluations do not pay for the first round's 90"},
         {{"--race", "--population", "5,6", "--runs", "8", "--race-step", "0"},
          "--race-step: '0' is not a whole number from 1"},
     };
