@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,7 +235,7 @@ TEST(ClusterLeftovers, OnlyThoseOfAnEndedOwnerAreCleared) {
     if (owner == 0) {
         NetnsCluster cluster;
         const std::string said = cluster.start(shape);
-        const std::string tag = said.empty() ? cluster.tag() : "";
+        const std::string tag = said.empty() ? cluster.tag() + " " + cluster.folder() : "";
         if (write(tag_pipe[1], tag.c_str(), tag.size()) < 0) {
             _exit(1);
         }
@@ -243,20 +244,25 @@ TEST(ClusterLeftovers, OnlyThoseOfAnEndedOwnerAreCleared) {
         _exit(0);
     }
     close(tag_pipe[1]);
-    char tag[64] = {};
-    const ssize_t length = read(tag_pipe[0], tag, sizeof tag - 1);
+    char said[4096] = {};
+    const ssize_t length = read(tag_pipe[0], said, sizeof said - 1);
     close(tag_pipe[0]);
     kill(owner, SIGKILL);
     waitpid(owner, nullptr, 0);
     ASSERT_GT(length, 0) << "the cluster of the owner did not start";
-    const std::string left = std::string("/run/netns/") + tag + "-node1";
+    std::string tag;
+    std::string its_folder;
+    std::istringstream(said) >> tag >> its_folder;
+    ASSERT_TRUE(path_exists(its_folder));
+    const std::string left = "/run/netns/" + tag + "-node1";
     ASSERT_TRUE(path_exists(left));
-    const std::string foreign = std::string(tag) + "x-node1";
+    const std::string foreign = tag + "x-node1";
     ASSERT_EQ(run_command("/usr/sbin/ip", {"netns", "add", foreign}).status, 0);
 
     NetnsCluster cluster;
     const std::string started = cluster.start(shape);
     EXPECT_FALSE(path_exists(left));
+    EXPECT_FALSE(path_exists(its_folder));
     EXPECT_TRUE(path_exists("/run/netns/" + foreign));
     run_command("/usr/sbin/ip", {"netns", "delete", foreign});
     EXPECT_EQ(started, "");

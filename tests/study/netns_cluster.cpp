@@ -122,7 +122,10 @@ void clear_leftovers() {
                 remove_namespace(name);
             }
         }
-        if (folder.rfind("/", 0) == 0 && path_exists(folder + "/slurm.conf")) {
+        // Only a folder that start() made: a record's text never removes anything else.
+        if (folder.rfind("/", 0) == 0 &&
+            fs::path(folder).filename().string().rfind("gaminimize-", 0) == 0 &&
+            path_exists(folder + "/log") && path_exists(folder + "/run")) {
             remove_tree(folder);
         }
         fs::remove(record, ignored);
