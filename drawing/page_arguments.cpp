@@ -65,13 +65,16 @@ std::vector<std::string> robustness_table_arguments(std::size_t objectives, std:
 namespace {
 
 // The heading of the page's pictures that the job draws: those of an objective and program
-// together, the heat maps together, each setting's own together.
+// together, the heat maps together, the race's together, each setting's own together.
 std::string picture_heading(const PictureJob& job) {
     if (job.script == "convergence.gp") {
         return "Each setting's convergence";
     }
     if (job.script == "success.gp") {
         return "Success rate over N and M";
+    }
+    if (job.script == "race.gp") {
+        return "The race, round by round";
     }
     for (const PictureValue& value : job.values) {
         if (value.name == "caption") {

@@ -41,4 +41,22 @@ TEST(PictureArguments, EachObjectiveAndProgramTheHeatMapsAndEachSettingUnderAHea
                                              "pictures/convergence-y.svg"}));
 }
 
+// The race's pictures come after each setting's own: one heading for all of its groups, not a
+// second "Pictures of" each group's.
+TEST(PictureArguments, TheRacesPicturesOfEveryGroupUnderOneHeading) {
+    const std::vector<PictureJob> jobs = {
+        {"median.gp", {{"caption", "objective 0, a"}}, {"median-o0-a.svg"}},
+        {"convergence.gp", {}, {"convergence-x.svg"}},
+        {"race.gp", {{"caption", "objective 0, a"}}, {"race-o0-a.svg"}},
+        {"race.gp", {{"caption", "objective 1, a"}}, {"race-o1-a.svg"}}};
+    std::vector<std::string> own;
+    EXPECT_EQ(
+        picture_arguments(jobs, false, own),
+        (std::vector<std::string>{
+            "--pictures", "Pictures of objective 0, a", "--picture", "pictures/median-o0-a.svg",
+            "--pictures", "Each setting's convergence", "--picture", "pictures/convergence-x.svg",
+            "--pictures", "The race, round by round", "--picture", "pictures/race-o0-a.svg",
+            "--picture", "pictures/race-o1-a.svg"}));
+}
+
 }  // namespace
