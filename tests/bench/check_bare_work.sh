@@ -9,14 +9,8 @@ study_command=$1
 bare=$2
 directory=$(mktemp -d)
 trap 'rm -rf "$directory"' EXIT
-failures=0
-
-expect() {  # what got wanted
-  if [ "$2" != "$3" ]; then
-    echo "$1: got '$2', wanted '$3'"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 
 study=$directory/study
 "$study_command" --runs 3 --population 20 --children 10,20 --generations 5 --no-pictures \

@@ -8,14 +8,8 @@ generator=$1
 analyse=$2
 directory=$(mktemp -d)
 trap 'rm -rf "$directory"' EXIT
-failures=0
-
-expect() {  # what got wanted
-  if [ "$2" != "$3" ]; then
-    echo "$1: got '$2', wanted '$3'"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=expect.sh
+source "$(dirname "$0")/expect.sh"
 
 table=$directory/table.csv
 "$generator" "$table" 6 3 2
