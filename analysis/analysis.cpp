@@ -251,9 +251,9 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
                 ranks.push_back(format_value(robustness.ranks[o][c]));
                 ids.push_back(table.settings[setting_of.at({objectives[o], configurations[c]})].id);
             }
-            row.objectives = join(objectives, " ");
-            row.ranks = join(ranks, " ");
-            row.settings = join(ids, " ");
+            row.objectives = objectives;
+            row.ranks = ranks;
+            row.settings = ids;
             row.mean_rank = robustness.mean_ranks[c];
             row.friedman_statistic = robustness.statistic;
             row.friedman_p = robustness.p_value;

@@ -57,9 +57,9 @@ struct RobustnessRow {
     bool given_population = true;
     bool given_children = true;
     bool given_generations = true;
-    std::string objectives;  // blank-separated, as ranks and settings list them
-    std::string ranks;       // within each objective, by ecdf_area
-    std::string settings;
+    std::vector<std::string> objectives;  // as ranks and settings list them
+    std::vector<std::string> ranks;       // within each objective, by ecdf_area
+    std::vector<std::string> settings;
     double mean_rank = 0;
     double friedman_statistic = 0;
     double friedman_p = 0;

@@ -171,8 +171,8 @@ const Table<RobustnessRow>& robustness_table() {
         {"population", [](const Row& r, std::string& t) { t += count_text(r, 0); }, nullptr},
         {"children", [](const Row& r, std::string& t) { t += count_text(r, 1); }, nullptr},
         {"generations", [](const Row& r, std::string& t) { t += count_text(r, 2); }, nullptr},
-        {"objectives", [](const Row& r, std::string& t) { t += r.objectives; }, nullptr},
-        {"ranks", [](const Row& r, std::string& t) { t += r.ranks; }, nullptr},
+        {"objectives", [](const Row& r, std::string& t) { t += join(r.objectives, " "); }, nullptr},
+        {"ranks", [](const Row& r, std::string& t) { t += join(r.ranks, " "); }, nullptr},
         {"mean_rank", [](const Row& r, std::string& t) { t += format_value(r.mean_rank); },
          nullptr},
         {"comparison", [](const Row& r, std::string& t) { t += verdict_words(r.comparison); },
@@ -183,7 +183,7 @@ const Table<RobustnessRow>& robustness_table() {
          [](const Row& r, std::string& t) { t += format_value(r.friedman_statistic); }, nullptr},
         {"friedman_p", [](const Row& r, std::string& t) { t += format_value(r.friedman_p); },
          nullptr},
-        {"settings", [](const Row& r, std::string& t) { t += r.settings; }, nullptr},
+        {"settings", [](const Row& r, std::string& t) { t += join(r.settings, " "); }, nullptr},
     };
     return table;
 }
@@ -202,11 +202,9 @@ const Table<RobustnessRow>& robust_table() {
          nullptr},
         {"rank per objective",
          [](const Row& r, std::string& t) {
-             const std::vector<std::string> objectives = split(r.objectives, ' ');
-             const std::vector<std::string> ranks = split(r.ranks, ' ');
-             for (std::size_t o = 0; o < objectives.size(); ++o) {
-                 t += std::string(o > 0 ? ", " : "") + (all_digits(objectives[o]) ? "o" : "") +
-                      objectives[o] + " " + ranks[o];
+             for (std::size_t o = 0; o < r.objectives.size(); ++o) {
+                 t += std::string(o > 0 ? ", " : "") + (all_digits(r.objectives[o]) ? "o" : "") +
+                      r.objectives[o] + " " + r.ranks[o];
              }
          },
          nullptr},

@@ -427,6 +427,35 @@ TEST_F(AnalyseTest, MaximisedRunsAreShownAsTheyAreAndThePageSaysSo) {
     EXPECT_EQ(page.find("known minimum"), std::string::npos);
 }
 
+// Objectives whose labels hold blanks, ranked across: each keeps its own rank (the ranks were
+// once taken apart at the blanks, and the ranking read past their end).
+TEST_F(AnalyseTest, ObjectivesWithBlanksInTheirLabelsAreRankedEachAsOne) {
+    std::string table = "setting,objective,program,population,seed,evaluations,best_so_far\n";
+    for (const std::string objective : {"the sphere", "a ridge of two"}) {
+        for (const std::string population : {"10", "20"}) {
+            for (const std::string seed : {"1", "2", "3"}) {
+                const std::string best = population == "10" ? "1" : "2";
+                for (const std::string evaluations : {"10", "20"}) {
+                    table += "n" + population + objective.substr(0, 1) + "," + objective + ",p," +
+                             population + "," + seed + "," + evaluations + "," + best + "\n";
+                }
+            }
+        }
+    }
+    write_file(folder_ + "/blanks.csv", table);
+    const std::string out = folder_ + "/out";
+    const CommandRun run = run_command(
+        ANALYSE_PATH, {folder_ + "/blanks.csv", "--out", out, "--target", "1.5", "--no-pictures"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string robust = read_file(out + "/robust.csv");
+    EXPECT_NE(robust.find("p,\"10, -, -\",\"a ridge of two 1, the sphere 1\""), std::string::npos)
+        << robust;
+    EXPECT_NE(robust.find("p,\"20, -, -\",\"a ridge of two 2, the sphere 2\""), std::string::npos)
+        << robust;
+    EXPECT_NE(read_file(out + "/robustness.csv").find(",a ridge of two the sphere,2 2,"),
+              std::string::npos);
+}
+
 TEST_F(AnalyseTest, BadUsageIsRefusedWithStatus2) {
     write_file(folder_ + "/t.csv", "setting,seed,evaluations,best_so_far\na,1,10,0\n");
     const std::string table = folder_ + "/t.csv";

@@ -84,9 +84,9 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
     // Across the two objectives N = 1 ranks first on objective 0 and ties on objective 1.
     ASSERT_EQ(analysis.robustness.size(), 2u);
     EXPECT_EQ(analysis.robustness[0].population, 1);
-    EXPECT_EQ(analysis.robustness[0].ranks, "1 1.5");
+    EXPECT_EQ(analysis.robustness[0].ranks, (std::vector<std::string>{"1", "1.5"}));
     EXPECT_DOUBLE_EQ(analysis.robustness[0].mean_rank, 1.25);
-    EXPECT_EQ(analysis.robustness[0].settings, "a c");
+    EXPECT_EQ(analysis.robustness[0].settings, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST(Analyse, TheTargetsTableHoldsEverySettingsLadderInGridOrder) {

@@ -95,12 +95,13 @@ TEST(Robustness, RanksEachConfigurationThatEveryObjectiveHasByItsEcdfArea) {
     const std::vector<RobustnessRow> rows = robustness_rows(table, conclusions);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].population, 1);
-    EXPECT_EQ(rows[0].objectives, "f0 f1 f2");  // the objectives' labels
-    EXPECT_EQ(rows[0].ranks, "1 2 1");
-    EXPECT_EQ(rows[0].settings, "o0-p-n1-m4-g5 o1-p-n1-m4-g5 o2-p-n1-m4-g5");
+    EXPECT_EQ(rows[0].objectives, (std::vector<std::string>{"f0", "f1", "f2"}));  // their labels
+    EXPECT_EQ(rows[0].ranks, (std::vector<std::string>{"1", "2", "1"}));
+    EXPECT_EQ(rows[0].settings,
+              (std::vector<std::string>{"o0-p-n1-m4-g5", "o1-p-n1-m4-g5", "o2-p-n1-m4-g5"}));
     EXPECT_DOUBLE_EQ(rows[0].mean_rank, 4 / 3.0);
     EXPECT_EQ(rows[0].comparison, Verdict::best);
-    EXPECT_EQ(rows[1].ranks, "2 1 2");
+    EXPECT_EQ(rows[1].ranks, (std::vector<std::string>{"2", "1", "2"}));
     EXPECT_EQ(rows[1].comparison, Verdict::not_distinguishable);
     // Ranks 1 2 1 and 2 1 2: sums 4 and 5 against 4.5, squares 15 against 13.5.
     EXPECT_DOUBLE_EQ(rows[1].friedman_statistic, 1 / 3.0);
