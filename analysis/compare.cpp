@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -176,13 +174,41 @@ bool range_reaches(Sums& sums, std::size_t members, double distance) {
     return sums.high - sums.low >= distance;
 }
 
-// Adds one to reaching[s] for each step s (the most members first) whose treatments' range of
-// rank sums under the arrangement reaches its distance. The farthest treatments are set aside
-// one at a time, each taken out of its cycle of the arrangement, which leaves a uniform
-// arrangement of the others where the whole was uniform (Feller's coupling): one arrangement
-// serves every step. sums is room for the treatments' sums.
-void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
-                    const std::vector<Step>& steps, Sums& sums, std::vector<double>& reaching) {
+// Room for counting arrangements of ranks: the arrangement and the sums, and where the blocks
+// are counted one at a time, a block's arrangement and the set-asides' moves summed over blocks.
+struct Counting {
+    Arrangement arrangement;
+    Sums sums;
+    std::vector<Position> block_from;
+    std::vector<Position> block_to;
+    std::vector<double> moved;  // [last * treatments + taker], zero between arrangements
+};
+
+// Blocks at least as many as the treatments are counted one block at a time: a block's
+// arrangement stays in the cache, where setting a treatment aside in every block in turn would
+// walk all of them once a step.
+bool counted_by_blocks(const OrderedRanks& ranks) {
+    return ranks.blocks >= ranks.treatments;
+}
+
+Counting counting_for(const OrderedRanks& ranks) {
+    const std::size_t k = ranks.treatments;
+    Counting counting{{std::vector<Position>(k * ranks.blocks), {}}, {}, {}, {}, {}};
+    counting.sums.values.resize(k);
+    if (counted_by_blocks(ranks)) {
+        counting.block_from.resize(k);
+        counting.block_to.resize(k);
+        counting.moved.resize(k * k);
+    } else {
+        counting.arrangement.to.resize(k * ranks.blocks);
+    }
+    return counting;
+}
+
+// count_reaching for blocks set aside one step at a time over all blocks.
+void count_reaching_by_steps(const OrderedRanks& ranks, Arrangement& arrangement,
+                             const std::vector<Step>& steps, Sums& sums,
+                             std::vector<double>& reaching) {
     const std::size_t k = ranks.treatments;
     std::fill(sums.values.begin(), sums.values.end(), 0);
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
@@ -213,20 +239,103 @@ void count_reaching(const OrderedRanks& ranks, Arrangement& arrangement,
     }
 }
 
-// Every arrangement of the blocks' ranks from block on, each counted by count_reaching.
-void count_every_arrangement(const OrderedRanks& ranks, std::size_t block, Arrangement& arrangement,
-                             const std::vector<Step>& steps, Sums& sums,
-                             std::vector<double>& reaching) {
+// count_reaching one block at a time, fill_block(b, from) giving block b's arrangement: each
+// block's set-asides, down to the last step's members, add the rank each moves to
+// counting.moved; the steps then replay the moves on the sums. Rank sums are multiples of one
+// half, exact in any order of addition.
+template <typename FillBlock>
+void count_reaching_by_blocks(const OrderedRanks& ranks, FillBlock fill_block, Counting& counting,
+                              const std::vector<Step>& steps, std::vector<double>& reaching) {
+    const std::size_t k = ranks.treatments;
+    const std::size_t fewest = steps.back().members;
+    std::vector<double>& sums = counting.sums.values;
+    std::fill(sums.begin(), sums.end(), 0);
+    Position* from = counting.block_from.data();
+    Position* to = counting.block_to.data();
+    double* moved = counting.moved.data();
+    for (std::size_t b = 0; b < ranks.blocks; ++b) {
+        const double* values = ranks.values.data() + b * k;
+        fill_block(b, from);
+        for (std::size_t i = 0; i < k; ++i) {
+            sums[i] += values[from[i]];
+            to[from[i]] = static_cast<Position>(i);
+        }
+        for (std::size_t last = k; last-- > fewest;) {
+            const Position taker = to[last];
+            if (taker != last) {
+                const Position taken = from[last];
+                moved[last * k + taker] += values[taken] - values[last];
+                from[taker] = taken;
+                to[taken] = taker;
+            }
+        }
+    }
+    std::size_t members = k;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        for (; members > steps[s].members; --members) {
+            double* row = moved + (members - 1) * k;
+            for (std::size_t i = 0; i + 1 < members; ++i) {
+                sums[i] += row[i];
+                row[i] = 0;
+            }
+        }
+        const auto [low, high] = std::minmax_element(sums.begin(), sums.begin() + members);
+        reaching[s] += *high - *low >= steps[s].distance - 1e-9;
+    }
+}
+
+// Adds one to reaching[s] for each step s (the most members first) whose treatments' range of
+// rank sums under counting's arrangement reaches its distance. The farthest treatments are set
+// aside one at a time, each taken out of its cycle of the arrangement, which leaves a uniform
+// arrangement of the others where the whole was uniform (Feller's coupling): one arrangement
+// serves every step. The arrangement may be changed.
+void count_reaching(const OrderedRanks& ranks, Counting& counting, const std::vector<Step>& steps,
+                    std::vector<double>& reaching) {
+    if (counted_by_blocks(ranks)) {
+        const Position* arrangement = counting.arrangement.from.data();
+        const std::size_t k = ranks.treatments;
+        const auto copy_block = [arrangement, k](std::size_t b, Position* from) {
+            std::copy_n(arrangement + b * k, k, from);
+        };
+        count_reaching_by_blocks(ranks, copy_block, counting, steps, reaching);
+    } else {
+        count_reaching_by_steps(ranks, counting.arrangement, steps, counting.sums, reaching);
+    }
+}
+
+// Draws a uniform arrangement of one block's treatments' ranks into block: a shuffle.
+void draw_block(std::size_t treatments, Draws& draws, Position* block) {
+    std::iota(block, block + treatments, 0);
+    for (std::size_t left = treatments; left > 1; --left) {
+        std::swap(block[left - 1], block[draws.below(left)]);
+    }
+}
+
+// count_reaching of an arrangement drawn from draws: every block's shuffle in turn.
+void count_drawn(const OrderedRanks& ranks, Draws& draws, Counting& counting,
+                 const std::vector<Step>& steps, std::vector<double>& reaching) {
+    for (std::size_t b = 0; b < ranks.blocks; ++b) {
+        draw_block(ranks.treatments, draws,
+                   counting.arrangement.from.data() + b * ranks.treatments);
+    }
+    count_reaching(ranks, counting, steps, reaching);
+}
+
+// Every arrangement of the blocks' ranks from block on (in enumerated), each counted by
+// count_reaching.
+void count_every_arrangement(const OrderedRanks& ranks, std::size_t block,
+                             std::vector<Position>& enumerated, const std::vector<Step>& steps,
+                             Counting& counting, std::vector<double>& reaching) {
     if (block == ranks.blocks) {
-        Arrangement leaf = arrangement;
-        count_reaching(ranks, leaf, steps, sums, reaching);
+        counting.arrangement.from = enumerated;
+        count_reaching(ranks, counting, steps, reaching);
         return;
     }
-    const auto first = arrangement.from.begin() + block * ranks.treatments;
+    const auto first = enumerated.begin() + block * ranks.treatments;
     const auto last = first + ranks.treatments;
     std::iota(first, last, 0);
     do {
-        count_every_arrangement(ranks, block + 1, arrangement, steps, sums, reaching);
+        count_every_arrangement(ranks, block + 1, enumerated, steps, counting, reaching);
     } while (std::next_permutation(first, last));
 }
 
@@ -238,61 +347,26 @@ bool few_arrangements(std::size_t treatments, std::size_t blocks) {
                                  std::log(static_cast<double>(kExactPermutations));
 }
 
-// Draws a uniform arrangement of every block's ranks into from: the shuffle of each block in
-// turn.
-void draw_arrangement(std::size_t treatments, std::size_t blocks, Draws& draws, Position* from) {
-    for (std::size_t b = 0; b < blocks; ++b) {
-        Position* block = from + b * treatments;
-        std::iota(block, block + treatments, 0);
-        for (std::size_t left = treatments; left > 1; --left) {
-            std::swap(block[left - 1], block[draws.below(left)]);
-        }
-    }
-}
-
-// The drawn arrangements are counted in chunks of this many on the pool where the ranks are
-// many; the chunks' counts are whole numbers, so their sum is the same in any order.
+// The drawn arrangements of many ranks are counted in chunks of this many on the pool, each
+// chunk's from its own seed; the chunks' counts are whole numbers, so their sum is the same in
+// any order.
 constexpr int kChunkPermutations = 64;
 
-// Per step, of kPermutations arrangements drawn from seed, how many reach it. Each chunk's
-// task takes the draws where the chunk before it ended, passes over its own draws to hand the
-// next chunk its start, then draws its arrangements again and counts them: the tasks are taken
-// in order, so only the passes over the draws wait for each other.
+// Per step, of kPermutations arrangements drawn from seed, how many reach it. Of kSplitRanks
+// ranks or more, chunk c of kChunkPermutations draws from seed + c, the chunks side by side on
+// the pool: whatever the threads, the same arrangements.
 std::vector<double> drawn_reaching(const OrderedRanks& ranks, const std::vector<Step>& steps,
                                    unsigned long long seed) {
-    const std::size_t k = ranks.treatments;
-    const bool split = ranks.values.size() >= kSplitRanks && parallel_threads() > 1;
-    const int chunks = split ? (kPermutations + kChunkPermutations - 1) / kChunkPermutations : 1;
-    const int per_chunk = split ? kChunkPermutations : kPermutations;
-    std::vector<Draws> starts(chunks, Draws(seed));
-    std::vector<char> started(chunks, 0);
-    started[0] = 1;
-    std::mutex mutex;
-    std::condition_variable handed_on;
+    const int per_chunk = ranks.values.size() >= kSplitRanks ? kChunkPermutations : kPermutations;
+    const int chunks = (kPermutations + per_chunk - 1) / per_chunk;
     std::vector<std::vector<double>> parts(chunks, std::vector<double>(steps.size(), 0));
     for_each_in_parallel(chunks, [&](std::size_t c) {
-        std::unique_lock<std::mutex> lock(mutex);
-        handed_on.wait(lock, [&] { return started[c] != 0; });
-        Draws draws = starts[c];
-        lock.unlock();
+        Draws draws(seed + c);
+        Counting counting = counting_for(ranks);
         const int first = static_cast<int>(c) * per_chunk;
         const int end = std::min(kPermutations, first + per_chunk);
-        if (c + 1 < starts.size()) {
-            Draws ahead = draws;
-            ahead.pass_shuffles(k, static_cast<std::size_t>(end - first) * ranks.blocks);
-            lock.lock();
-            starts[c + 1] = ahead;
-            started[c + 1] = 1;
-            lock.unlock();
-            handed_on.notify_all();
-        }
-        Sums sums;
-        sums.values.resize(k);
-        Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
-                                std::vector<Position>(k * ranks.blocks)};
         for (int drawn = first; drawn < end; ++drawn) {
-            draw_arrangement(k, ranks.blocks, draws, arrangement.from.data());
-            count_reaching(ranks, arrangement, steps, sums, parts[c]);
+            count_drawn(ranks, draws, counting, steps, parts[c]);
         }
     });
     std::vector<double> reaching(steps.size(), 0);
@@ -317,11 +391,9 @@ std::vector<double> shares_reaching(const OrderedRanks& ranks, const std::vector
         return reaching;
     }
     std::vector<double> reaching(steps.size(), 0);
-    Sums sums;
-    sums.values.resize(k);
-    Arrangement arrangement{std::vector<Position>(k * ranks.blocks),
-                            std::vector<Position>(k * ranks.blocks)};
-    count_every_arrangement(ranks, 0, arrangement, steps, sums, reaching);
+    Counting counting = counting_for(ranks);
+    std::vector<Position> enumerated(k * ranks.blocks);
+    count_every_arrangement(ranks, 0, enumerated, steps, counting, reaching);
     double arrangements = 1;
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         for (std::size_t factor = 2; factor <= k; ++factor) {

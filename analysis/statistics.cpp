@@ -207,57 +207,6 @@ std::size_t Draws::below(std::uint64_t count) {
     return static_cast<std::size_t>(product >> 32);
 }
 
-void Draws::pass_shuffles(std::uint64_t length, std::size_t shuffles) {
-    if (length < 2) {
-        return;
-    }
-    // A batch of shuffles' halves, about a thousand, drawn at once and checked for a rejection
-    // (rare: of a half count / 2^32) without a branch; a batch that has one is drawn again one
-    // by one.
-    const std::size_t batch = std::max<std::size_t>(1, 1024 / (length - 1));
-    std::vector<std::uint64_t> counts;
-    for (std::size_t shuffle = 0; shuffle < batch; ++shuffle) {
-        for (std::uint64_t count = length; count > 1; --count) {
-            counts.push_back(count);
-        }
-    }
-    std::vector<std::uint64_t> halves(counts.size());
-    std::size_t done = 0;
-    for (; done + batch <= shuffles; done += batch) {
-        const Draws before = *this;
-        std::size_t filled = 0;
-        if (has_spare_) {
-            halves[filled++] = spare_;
-            has_spare_ = false;
-        }
-        while (filled < halves.size()) {
-            const std::uint64_t draw = engine_();
-            halves[filled++] = draw & 0xFFFFFFFFu;
-            if (filled < halves.size()) {
-                halves[filled++] = draw >> 32;
-            } else {
-                spare_ = draw >> 32;
-                has_spare_ = true;
-            }
-        }
-        bool rejecting = false;
-        for (std::size_t h = 0; h < halves.size(); ++h) {
-            rejecting |= ((halves[h] * counts[h]) & 0xFFFFFFFFu) < counts[h];
-        }
-        if (rejecting) {
-            *this = before;
-            for (std::uint64_t count : counts) {
-                below(count);
-            }
-        }
-    }
-    for (; done < shuffles; ++done) {
-        for (std::uint64_t count = length; count > 1; --count) {
-            below(count);
-        }
-    }
-}
-
 unsigned long long seed_of_runs(const std::vector<RunOutcome>& outcomes, unsigned long long hash) {
     const auto mix = [&hash](std::uint64_t word) {
         for (int byte = 0; byte < 8; ++byte) {

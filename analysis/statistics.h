@@ -95,9 +95,6 @@ class Draws {
     explicit Draws(unsigned long long seed) : engine_(seed) {}
     // A uniform index below count (0 < count <= 2^32).
     std::size_t below(std::uint64_t count);
-    // Where below(length), below(length - 1), ... below(2), shuffles times over, leave the draws,
-    // without their values (length < 2^32).
-    void pass_shuffles(std::uint64_t length, std::size_t shuffles);
 
   private:
     std::uint64_t next_half();

@@ -58,19 +58,34 @@ TEST(CompareWithBest, PairedExactPValueFlipsTheLabelAcrossFivePercent) {
     }
 }
 
-// Three settings ranked 1, 2, 3 at both of two seeds: rank sums 2, 4, 6. The farthest is
-// judged first, against all 36 arrangements of two seeds: the 6 with the same order at both
-// reach its distance 4. Then it is set aside, and the second is judged against the 4
-// arrangements of ranks 1 and 2 between the two that are left, 2 of which reach its distance 2:
-// p 0.5, where the range of all three would have given 30 / 36.
+// Three settings ranked 1, 2, 3 at each seed. At two seeds, rank sums 2, 4, 6: the farthest is
+// judged first, against all 36 arrangements: the 6 with the same order at both reach its
+// distance 4. Then it is set aside, and the second is judged against the 4 arrangements of
+// ranks 1 and 2 between the two that are left, 2 of which reach its distance 2: p 0.5, where
+// the range of all three would have given 30 / 36. At three seeds (more seeds than settings,
+// counted seed by seed) the same reasoning gives 6 / 216 and 2 / 8.
 TEST(CompareWithBest, StepDownJudgesEachAfterTheFartherAreSetAside) {
-    const std::vector<Comparison> comparisons = compare_with_best(
-        {runs_of({300, 300}, {}), runs_of({600, 600}, {}), runs_of({900, 900}, {})},
-        Ranking::time_to_target);
-    EXPECT_EQ(comparisons[0].verdict, Verdict::best);
-    EXPECT_DOUBLE_EQ(comparisons[1].p_value, 0.5);
-    EXPECT_DOUBLE_EQ(comparisons[2].p_value, 6.0 / 36);
-    EXPECT_DOUBLE_EQ(smallest_p(3, 2), 6.0 / 36);
+    const struct {
+        std::vector<long long> evaluations;  // of the first setting; the others 2 and 3 times
+        double middle_p;
+        double farthest_p;
+    } cases[] = {{{300, 300}, 0.5, 6.0 / 36}, {{300, 300, 300}, 0.25, 6.0 / 216}};
+    for (const auto& c : cases) {
+        std::vector<long long> twice;
+        std::vector<long long> thrice;
+        for (long long e : c.evaluations) {
+            twice.push_back(2 * e);
+            thrice.push_back(3 * e);
+        }
+        const std::vector<Comparison> comparisons =
+            compare_with_best({runs_of(c.evaluations, {}), runs_of(twice, {}), runs_of(thrice, {})},
+                              Ranking::time_to_target);
+        const std::size_t seeds = c.evaluations.size();
+        EXPECT_EQ(comparisons[0].verdict, Verdict::best) << seeds;
+        EXPECT_DOUBLE_EQ(comparisons[1].p_value, c.middle_p) << seeds;
+        EXPECT_DOUBLE_EQ(comparisons[2].p_value, c.farthest_p) << seeds;
+        EXPECT_DOUBLE_EQ(smallest_p(3, seeds), c.farthest_p) << seeds;
+    }
 }
 
 // Ranks of four settings at four seeds: 24^4 arrangements, too many to count, so drawn; every
@@ -92,8 +107,8 @@ TEST(StepDown, DrawnArrangementsAgreeWithEveryArrangementCounted) {
               std::vector<double>(p.begin() + 1, p.end()));  // the same draws from the same seed
 }
 
-// Enough seeds that the drawn arrangements are counted in chunks over the pool: each chunk must
-// start from the draws where the one before it ends, so the p-values are those of one thread.
+// Enough seeds that the drawn arrangements are counted in chunks over the pool: each chunk draws
+// from its own seed, so the p-values are the same on any number of threads.
 // Four settings whose ranks are shuffled at each seed, the last a little worse, so that the
 // steps' shares lie inside (0, 1) and a chunk counted from the wrong draws would move them.
 TEST(StepDown, DrawnOverThePoolTheSameAsOnOneThread) {

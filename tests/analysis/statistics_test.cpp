@@ -201,34 +201,4 @@ TEST(Draws, TheSequenceTheSeedOfTheRunsAndTheArrangementsAreFixed) {
               (std::vector<std::vector<std::size_t>>{{2, 1, 0, 3}, {3, 0, 2, 1}, {2, 0, 1, 3}}));
 }
 
-// Passing over shuffles' draws leaves the draws where drawing them one by one does: from a
-// whole 64-bit draw or half-way through one, in batches and the shuffles after the last batch,
-// and where a batch has rejections (lengths of 2^20 reject about one half in 8,000).
-TEST(Draws, PassingOverShufflesEndsWhereDrawingThemDoes) {
-    const struct {
-        std::uint64_t length;
-        std::size_t shuffles;
-        int drawn_before;  // below(7) this many times first
-    } cases[] = {{100, 20, 0}, {100, 20, 1}, {4, 3, 1},        {2, 17, 0},       {2, 3000, 1},
-                 {1, 5, 0},    {7, 0, 1},    {1u << 20, 8, 0}, {1u << 20, 9, 1}, {99, 64, 3}};
-    for (const auto& c : cases) {
-        Draws passing(2027);
-        Draws drawing(2027);
-        for (int d = 0; d < c.drawn_before; ++d) {
-            passing.below(7);
-            drawing.below(7);
-        }
-        passing.pass_shuffles(c.length, c.shuffles);
-        for (std::size_t shuffle = 0; shuffle < c.shuffles; ++shuffle) {
-            for (std::uint64_t count = c.length; count > 1; --count) {
-                drawing.below(count);
-            }
-        }
-        for (std::uint64_t count : {2ull, 1000ull, 3ull, 1ull << 31, 5ull}) {
-            EXPECT_EQ(passing.below(count), drawing.below(count))
-                << "length " << c.length << ", " << c.shuffles << " shuffles";
-        }
-    }
-}
-
 }  // namespace
