@@ -350,7 +350,7 @@ bool few_arrangements(std::size_t treatments, std::size_t blocks) {
 // The drawn arrangements of many ranks are counted in chunks of this many on the pool, each
 // chunk's from its own seed; the chunks' counts are whole numbers, so their sum is the same in
 // any order.
-constexpr int kChunkPermutations = 64;
+constexpr int kChunkPermutations = 16;
 
 // Per step, of kPermutations arrangements drawn from seed, how many reach it. Of kSplitRanks
 // ranks or more, chunk c of kChunkPermutations draws from seed + c, the chunks side by side on
