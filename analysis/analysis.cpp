@@ -120,14 +120,13 @@ std::vector<SettingLadder> ladders_of(const RunsTable& table) {
     return ladders;
 }
 
-std::vector<TargetRow> target_rows(const RunsTable& table,
-                                   const std::vector<SettingLadder>& ladders) {
+std::vector<TargetRow> setting_target_rows(const RunsTable& table,
+                                           const std::vector<SettingLadder>& ladders,
+                                           std::size_t s) {
     std::vector<TargetRow> rows;
-    for (std::size_t s = 0; s < table.grid.size(); ++s) {
-        for (const TargetResult& result : ladders[s].results) {
-            rows.push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
-                            result, table.settings[s].judging});
-        }
+    for (const TargetResult& result : ladders[s].results) {
+        rows.push_back({table.settings[s].id, table.settings[s].objective, table.grid[s], result,
+                        table.settings[s].judging});
     }
     return rows;
 }

@@ -48,9 +48,10 @@ std::vector<SummaryRow> conclude(const RunsTable& table, const std::vector<int>&
                                  const std::vector<SettingLadder>& ladders,
                                  const Race* race = nullptr);
 
-// Every setting at every target of its ladder, in grid order: the lines of targets.csv.
-std::vector<TargetRow> target_rows(const RunsTable& table,
-                                   const std::vector<SettingLadder>& ladders);
+// Setting s at every target of its ladder: its lines of targets.csv, in grid order of settings.
+std::vector<TargetRow> setting_target_rows(const RunsTable& table,
+                                           const std::vector<SettingLadder>& ladders,
+                                           std::size_t s);
 
 // The fixed budgets: the table's, or the settings' own (the last evaluations of their runs), at
 // most kMostGridBudgets of them.

@@ -149,3 +149,21 @@ void for_each_large_few_at_once(std::size_t count, const std::function<bool(std:
         }
     });
 }
+
+void make_blocks_in_parallel(PiecewiseText& out, std::size_t count,
+                             const std::function<void(std::size_t, std::string&)>& make) {
+    // Enough blocks at once to keep every thread busy while the slowest of them ends.
+    const std::size_t at_once = 4 * std::size_t{parallel_threads()};
+    std::vector<std::string> texts(at_once);
+    for (std::size_t first = 0; first < count; first += at_once) {
+        const std::size_t blocks = std::min(at_once, count - first);
+        for_each_in_parallel(blocks, [&](std::size_t k) {
+            texts[k].clear();
+            make(first + k, texts[k]);
+        });
+        for (std::size_t k = 0; k < blocks; ++k) {
+            out.text += texts[k];
+            pass_on(out);
+        }
+    }
+}

@@ -89,13 +89,15 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
     EXPECT_EQ(analysis.robustness[0].settings, (std::vector<std::string>{"a", "c"}));
 }
 
-TEST(Analyse, TheTargetsTableHoldsEverySettingsLadderInGridOrder) {
+TEST(Analyse, TheTargetsTableHoldsEachSettingsLadderInOrder) {
     RunsTable table = hand_made_table();
     table.targets = {0.5, 0.001};
     const Analysis analysis = analyse(table, std::vector<int>(4, -1));
     std::vector<std::string> rows;
-    for (const TargetRow& row : target_rows(table, analysis.ladders)) {
-        rows.push_back(row.id + " " + std::to_string(row.result.successes));
+    for (std::size_t s = 0; s < table.grid.size(); ++s) {
+        for (const TargetRow& row : setting_target_rows(table, analysis.ladders, s)) {
+            rows.push_back(row.id + " " + std::to_string(row.result.successes));
+        }
     }
     EXPECT_EQ(rows,
               (std::vector<std::string>{"a 2", "a 2", "b 0", "b 0", "c 6", "c 6", "d 0", "d 0"}));
