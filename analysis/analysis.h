@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "budgets.h"
 #include "programs.h"
 #include "results.h"
 #include "runs.h"
@@ -19,11 +20,20 @@ struct SettingLadder {
     std::vector<double> reached;
 };
 
+// What the settings of one group (groups_of) reached within one fixed budget, held without
+// the settings' labels: budgets.csv's lines of that group and budget are made from it as they
+// are written (budget_rows).
+struct BudgetPart {
+    long long budget = 0;
+    std::vector<std::size_t> settings;  // of each result, its setting in the table
+    std::vector<BudgetResult> results;
+};
+
 // Everything the tables, texts and pictures of an analysis are made from.
 struct Analysis {
     std::vector<SummaryRow> conclusions;  // per setting, in grid order
     std::vector<SettingLadder> ladders;   // per setting
-    std::vector<BudgetRow> budgets;
+    std::vector<BudgetPart> budgets;      // per group, per budget
     std::vector<RobustnessRow> robustness;
     std::vector<SummaryRow> verdicts;
     ProgramComparison programs;  // with --compare programs only
@@ -59,7 +69,10 @@ inline constexpr std::size_t kMostGridBudgets = 10;
 std::vector<long long> budgets_of(const RunsTable& table);
 
 // Per objective and program, per budget, its settings whose first generation fits.
-std::vector<BudgetRow> budget_rows(const RunsTable& table);
+std::vector<BudgetPart> budget_parts(const RunsTable& table);
+
+// The lines of budgets.csv of one part.
+std::vector<BudgetRow> budget_rows(const RunsTable& table, const BudgetPart& part);
 
 // Per program, each setting of N, M and G that every objective of the program has, ranked
 // within each objective by ecdf_area (higher is better); by program, then mean rank.

@@ -358,6 +358,26 @@ TextMaker targets_maker(Table<TargetRow> columns, const RunsTable& table,
     };
 }
 
+// So many groups' budgets make a block of budgets.csv.
+constexpr std::size_t kBudgetPartsABlock = 256;
+
+// budgets.csv made from the analysis's results at each budget, a block of them at a time.
+TextMaker budgets_maker(Table<BudgetRow> columns, const RunsTable& table,
+                        const std::vector<BudgetPart>& parts) {
+    return [columns = std::move(columns), &table, &parts](PiecewiseText& out) {
+        out.text += csv_header(columns);
+        make_blocks_in_parallel(
+            out, (parts.size() + kBudgetPartsABlock - 1) / kBudgetPartsABlock,
+            [&](std::size_t block, std::string& text) {
+                const std::size_t first = block * kBudgetPartsABlock;
+                const std::size_t last = std::min(parts.size(), first + kBudgetPartsABlock);
+                for (std::size_t k = first; k < last; ++k) {
+                    append_csv_rows(text, columns, budget_rows(table, parts[k]));
+                }
+            });
+    };
+}
+
 }  // namespace
 
 std::vector<ResultFile> result_files(const std::string& folder, const RunsTable& table,
@@ -389,7 +409,7 @@ std::vector<ResultFile> result_files(const std::string& folder, const RunsTable&
         {folder_path(folder, kTargetsFile),
          targets_maker(judged_columns(targets_table()), table, analysis.ladders)},
         {folder_path(folder, kBudgetsFile),
-         csv_maker(judged_columns(budgets_table()), analysis.budgets)},
+         budgets_maker(judged_columns(budgets_table()), table, analysis.budgets)},
         {folder_path(folder, kRobustnessFile), csv_maker(robustness_table(), analysis.robustness)},
         {folder_path(folder, kRobustFile), csv_maker(robust_table(), analysis.robustness)}};
     if (with_programs) {

@@ -75,8 +75,10 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
 
     // The budgets are the settings' own ends, 10 and 20, for both groups.
     std::vector<std::string> budgets;
-    for (const BudgetRow& row : analysis.budgets) {
-        budgets.push_back(row.id + "@" + std::to_string(row.budget));
+    for (const BudgetPart& part : analysis.budgets) {
+        for (const BudgetRow& row : budget_rows(table, part)) {
+            budgets.push_back(row.id + "@" + std::to_string(row.budget));
+        }
     }
     EXPECT_EQ(budgets, (std::vector<std::string>{"a@10", "b@10", "a@20", "b@20", "c@10", "d@10",
                                                  "c@20", "d@20"}));
