@@ -310,5 +310,7 @@ int main(int argc, char** argv) {
     remove_working_folder();
     std::cout << std::flush;
     write_made_text(stdout, outputs.table_text);
-    return 0;
+    // Ends here without taking the table and the analysis apart one string at a time: seconds
+    // for a million settings, and the process's memory goes back whole.
+    std::exit(0);
 }

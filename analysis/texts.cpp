@@ -169,25 +169,54 @@ using CellsOfRow = std::function<void(std::size_t r, std::vector<std::string>& c
 // So many rows of a table make a block, whose cells are worked out side by side with others.
 constexpr std::size_t kLinesABlock = 2048;
 
-// The rows as lines of columns, each as wide as its widest entry: the first column aligned
-// left, the others right, with indent before each line. The cells of a large table are worked
-// out twice, for the widths and for the lines, so that they are never held all at once.
-void append_aligned_columns(PiecewiseText& out, std::size_t rows, const CellsOfRow& cells_of,
-                            const std::string& indent) {
+// The widest cell of each column of rows [first, last), widening widths.
+void widen_to_cells(std::vector<std::size_t>& widths, std::size_t first, std::size_t last,
+                    const CellsOfRow& cells_of) {
+    std::vector<std::string> cells;
+    for (std::size_t r = first; r < last; ++r) {
+        cells_of(r, cells);
+        widths.resize(std::max(widths.size(), cells.size()), 0);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            widths[c] = std::max(widths[c], cells[c].size());
+        }
+    }
+}
+
+// Rows [first, last) as lines of columns of the widths: the first column aligned left, the
+// others right, with indent before each line.
+void append_aligned_lines(std::string& text, std::size_t first, std::size_t last,
+                          const CellsOfRow& cells_of, const std::vector<std::size_t>& widths,
+                          const std::string& indent) {
+    std::vector<std::string> cells;
+    for (std::size_t r = first; r < last; ++r) {
+        cells_of(r, cells);
+        text += indent;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::size_t padding = widths[c] - cells[c].size();
+            if (c > 0) {
+                text.append(2 + padding, ' ');
+            }
+            text += cells[c];
+            if (c == 0) {
+                text.append(padding, ' ');
+            }
+        }
+        text.erase(text.find_last_not_of(' ') + 1);  // an empty last cell adds no blanks
+        text += '\n';
+    }
+}
+
+// append_aligned_lines of every row, each column as wide as its widest entry. The cells of a
+// large table are worked out twice, for the widths and for the lines, a block of rows at a
+// time on the pool, so that they are never held all at once.
+void append_aligned_columns(PiecewiseText& out, std::size_t rows, const CellsOfRow& cells_of) {
     const std::size_t blocks = (rows + kLinesABlock - 1) / kLinesABlock;
-    const auto rows_of = [rows](std::size_t block) {
-        return std::make_pair(block * kLinesABlock, std::min(rows, (block + 1) * kLinesABlock));
+    const auto end_of = [rows](std::size_t block) {
+        return std::min(rows, (block + 1) * kLinesABlock);
     };
     std::vector<std::vector<std::size_t>> block_widths(blocks);
     for_each_in_parallel(blocks, [&](std::size_t block) {
-        std::vector<std::string> cells;
-        for (auto [r, end] = rows_of(block); r < end; ++r) {
-            cells_of(r, cells);
-            block_widths[block].resize(std::max(block_widths[block].size(), cells.size()), 0);
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                block_widths[block][c] = std::max(block_widths[block][c], cells[c].size());
-            }
-        }
+        widen_to_cells(block_widths[block], block * kLinesABlock, end_of(block), cells_of);
     });
     std::vector<std::size_t> widths;
     for (const std::vector<std::size_t>& block : block_widths) {
@@ -197,25 +226,12 @@ void append_aligned_columns(PiecewiseText& out, std::size_t rows, const CellsOfR
         }
     }
     make_blocks_in_parallel(out, blocks, [&](std::size_t block, std::string& text) {
-        std::vector<std::string> cells;
-        for (auto [r, end] = rows_of(block); r < end; ++r) {
-            cells_of(r, cells);
-            text += indent;
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const std::size_t padding = widths[c] - cells[c].size();
-                if (c > 0) {
-                    text.append(2 + padding, ' ');
-                }
-                text += cells[c];
-                if (c == 0) {
-                    text.append(padding, ' ');
-                }
-            }
-            text.erase(text.find_last_not_of(' ') + 1);  // an empty last cell adds no blanks
-            text += '\n';
-        }
+        append_aligned_lines(text, block * kLinesABlock, end_of(block), cells_of, widths, "");
     });
 }
+
+// So many groups of the verdicts make a block, made side by side with others.
+constexpr std::size_t kGroupsABlock = 64;
 
 // Per objective and program a heading and its best and the settings like it; the labels as a
 // terminal shows them.
@@ -223,32 +239,43 @@ void append_verdicts(PiecewiseText& out, const std::vector<SummaryRow>& verdicts
     out.text +=
         "The best setting of each objective and program and those not "
         "distinguishable from it, by rank:\n";
+    std::vector<std::size_t> starts;  // of each group, and the end
+    for (std::size_t first = 0; first < verdicts.size(); ++first) {
+        if (first == 0 || verdicts[first].objective != verdicts[first - 1].objective ||
+            verdicts[first].setting.program != verdicts[first - 1].setting.program) {
+            starts.push_back(first);
+        }
+    }
+    starts.push_back(verdicts.size());
+    const std::size_t groups = starts.size() - 1;
     const std::vector<std::string> header = {"setting", "verdict",      "success",
                                              "ERT",     "final median", "the best wins (of pairs)"};
-    for (std::size_t first = 0, end = 0; first < verdicts.size(); first = end) {
-        const SummaryRow& group = verdicts[first];
-        for (end = first; end < verdicts.size() && verdicts[end].objective == group.objective &&
-                          verdicts[end].setting.program == group.setting.program;
-             ++end) {
-        }
-        out.text += terminal_text(group_heading(group.objective, group.setting.program)) + "\n";
-        append_aligned_columns(
-            out, end - first + 1,
-            [&](std::size_t r, std::vector<std::string>& cells) {
-                if (r == 0) {
-                    cells = header;
-                    return;
-                }
-                const SummaryRow& c = verdicts[first + r - 1];
-                cells = {terminal_text(c.id),
-                         verdict_text(c.comparison),
-                         format_percent(c.summary.success_rate),
-                         format_short(c.summary.ert),
-                         format_fitness(c.summary.final_median),
-                         best_wins_text(c.comparison)};
-            },
-            "  ");
-    }
+    make_blocks_in_parallel(
+        out, (groups + kGroupsABlock - 1) / kGroupsABlock,
+        [&](std::size_t block, std::string& text) {
+            for (std::size_t g = block * kGroupsABlock;
+                 g < std::min(groups, (block + 1) * kGroupsABlock); ++g) {
+                const SummaryRow& group = verdicts[starts[g]];
+                const CellsOfRow cells_of = [&](std::size_t r, std::vector<std::string>& cells) {
+                    if (r == 0) {
+                        cells = header;
+                        return;
+                    }
+                    const SummaryRow& c = verdicts[starts[g] + r - 1];
+                    cells = {terminal_text(c.id),
+                             verdict_text(c.comparison),
+                             format_percent(c.summary.success_rate),
+                             format_short(c.summary.ert),
+                             format_fitness(c.summary.final_median),
+                             best_wins_text(c.comparison)};
+                };
+                const std::size_t rows = starts[g + 1] - starts[g] + 1;
+                std::vector<std::size_t> widths;
+                widen_to_cells(widths, 0, rows, cells_of);
+                text += terminal_text(group_heading(group.objective, group.setting.program)) + "\n";
+                append_aligned_lines(text, 0, rows, cells_of, widths, "  ");
+            }
+        });
 }
 
 }  // namespace
@@ -297,8 +324,7 @@ void make_table_text(PiecewiseText& out, double target, const std::vector<Summar
                 "after the last generation, six digits as the report prints it." +
                 (judging.empty() ? "" : " Judged: " + judging + ".") + "\n";
     append_aligned_columns(
-        out, conclusions.size() + 1,
-        [&](std::size_t r, std::vector<std::string>& cells) {
+        out, conclusions.size() + 1, [&](std::size_t r, std::vector<std::string>& cells) {
             if (r == 0) {
                 cells = header;
                 return;
@@ -323,6 +349,5 @@ void make_table_text(PiecewiseText& out, double target, const std::vector<Summar
                      format_fitness(summary.final_q3),
                      format_fitness(summary.final_max),
                      c.same_runs_as.empty() ? "-" : terminal_text(c.same_runs_as)};
-        },
-        "");
+        });
 }
