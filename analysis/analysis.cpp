@@ -349,16 +349,16 @@ Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool prog
     analysis.budgets =
         race ? budget_parts(cut_runs(table, shared_seeds(*race))) : budget_parts(table);
     analysis.robustness = robustness_rows(table, analysis.conclusions);
-    analysis.verdicts = verdict_rows(table, analysis.conclusions);
+    analysis.verdicts = verdict_settings(table, analysis.conclusions);
     if (programs) {
         analysis.programs = compare_programs(table, analysis.conclusions);
     }
     return analysis;
 }
 
-std::vector<SummaryRow> verdict_rows(const RunsTable& table,
-                                     const std::vector<SummaryRow>& conclusions) {
-    std::vector<SummaryRow> rows;
+std::vector<std::size_t> verdict_settings(const RunsTable& table,
+                                          const std::vector<SummaryRow>& conclusions) {
+    std::vector<std::size_t> settings;
     for (std::vector<std::size_t> group : groups_of(table)) {
         group.erase(std::remove_if(group.begin(), group.end(),
                                    [&](std::size_t s) {
@@ -368,9 +368,7 @@ std::vector<SummaryRow> verdict_rows(const RunsTable& table,
         std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
             return conclusions[a].comparison.rank_sum < conclusions[b].comparison.rank_sum;
         });
-        for (std::size_t s : group) {
-            rows.push_back(conclusions[s]);
-        }
+        settings.insert(settings.end(), group.begin(), group.end());
     }
-    return rows;
+    return settings;
 }

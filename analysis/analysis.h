@@ -35,9 +35,9 @@ struct Analysis {
     std::vector<SettingLadder> ladders;   // per setting
     std::vector<BudgetPart> budgets;      // per group, per budget
     std::vector<RobustnessRow> robustness;
-    std::vector<SummaryRow> verdicts;
-    ProgramComparison programs;  // with --compare programs only
-    std::optional<Race> race;    // the table's race replayed on its runs, where it has one
+    std::vector<std::size_t> verdicts;  // verdicts.csv's settings, in its order
+    ProgramComparison programs;         // with --compare programs only
+    std::optional<Race> race;           // the table's race replayed on its runs, where it has one
 };
 
 // The whole analysis; same: per setting the index of an earlier setting with identical runs, or
@@ -80,6 +80,7 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
                                            const std::vector<SummaryRow>& conclusions);
 
 // Of each objective and program (in the grid's order of groups) the best setting and every one
-// not distinguishable from it, by their comparison's rank sum, ties in grid order.
-std::vector<SummaryRow> verdict_rows(const RunsTable& table,
-                                     const std::vector<SummaryRow>& conclusions);
+// not distinguishable from it, by their comparison's rank sum, ties in grid order: their
+// indices in the table.
+std::vector<std::size_t> verdict_settings(const RunsTable& table,
+                                          const std::vector<SummaryRow>& conclusions);

@@ -235,14 +235,18 @@ constexpr std::size_t kGroupsABlock = 64;
 
 // Per objective and program a heading and its best and the settings like it; the labels as a
 // terminal shows them.
-void append_verdicts(PiecewiseText& out, const std::vector<SummaryRow>& verdicts) {
+void append_verdicts(PiecewiseText& out, const std::vector<SummaryRow>& conclusions,
+                     const std::vector<std::size_t>& verdicts) {
+    const auto verdict = [&](std::size_t k) -> const SummaryRow& {
+        return conclusions[verdicts[k]];
+    };
     out.text +=
         "The best setting of each objective and program and those not "
         "distinguishable from it, by rank:\n";
     std::vector<std::size_t> starts;  // of each group, and the end
     for (std::size_t first = 0; first < verdicts.size(); ++first) {
-        if (first == 0 || verdicts[first].objective != verdicts[first - 1].objective ||
-            verdicts[first].setting.program != verdicts[first - 1].setting.program) {
+        if (first == 0 || verdict(first).objective != verdict(first - 1).objective ||
+            verdict(first).setting.program != verdict(first - 1).setting.program) {
             starts.push_back(first);
         }
     }
@@ -255,13 +259,13 @@ void append_verdicts(PiecewiseText& out, const std::vector<SummaryRow>& verdicts
         [&](std::size_t block, std::string& text) {
             for (std::size_t g = block * kGroupsABlock;
                  g < std::min(groups, (block + 1) * kGroupsABlock); ++g) {
-                const SummaryRow& group = verdicts[starts[g]];
+                const SummaryRow& group = verdict(starts[g]);
                 const CellsOfRow cells_of = [&](std::size_t r, std::vector<std::string>& cells) {
                     if (r == 0) {
                         cells = header;
                         return;
                     }
-                    const SummaryRow& c = verdicts[starts[g] + r - 1];
+                    const SummaryRow& c = verdict(starts[g] + r - 1);
                     cells = {terminal_text(c.id),
                              verdict_text(c.comparison),
                              format_percent(c.summary.success_rate),
@@ -283,7 +287,7 @@ void append_verdicts(PiecewiseText& out, const std::vector<SummaryRow>& verdicts
 // The labels as a terminal shows them: the text is printed, and a label of a table may hold
 // anything.
 void make_table_text(PiecewiseText& out, double target, const std::vector<SummaryRow>& conclusions,
-                     const std::vector<SummaryRow>& verdicts) {
+                     const std::vector<std::size_t>& verdicts) {
     const std::vector<std::string> header = {"setting",
                                              "runs",
                                              "success",
@@ -313,7 +317,7 @@ void make_table_text(PiecewiseText& out, double target, const std::vector<Summar
                         : "Missing runs, left out (their groups compared as independent samples, "
                           "runs unpaired): " +
                               join(missing, "; ") + ".\n";
-    append_verdicts(out, verdicts);
+    append_verdicts(out, conclusions, verdicts);
     out.text += "\n" + missing_text + "Success: best-so-far " +
                 success_phrase(format_value(target), judging) +
                 " (95% Wilson interval); ERT in evaluations (95% interval); "

@@ -63,6 +63,6 @@ std::string success_phrase(const std::string& target_text, const std::string& ju
 
 // The plain-text verdict, the settings whose missing runs were left out, and then the table of
 // every setting, each column as wide as its widest entry: summary.txt, and what the commands
-// print.
+// print. verdicts: the settings of verdicts.csv, indices in conclusions.
 void make_table_text(PiecewiseText& out, double target, const std::vector<SummaryRow>& conclusions,
-                     const std::vector<SummaryRow>& verdicts);
+                     const std::vector<std::size_t>& verdicts);

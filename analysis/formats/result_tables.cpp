@@ -378,6 +378,24 @@ TextMaker budgets_maker(Table<BudgetRow> columns, const RunsTable& table,
     };
 }
 
+// verdicts.csv: the conclusions of the verdicts' settings, in their order.
+TextMaker verdicts_maker(Table<SummaryRow> columns, const std::vector<SummaryRow>& conclusions,
+                         const std::vector<std::size_t>& verdicts) {
+    return [columns = std::move(columns), &conclusions, &verdicts](PiecewiseText& out) {
+        out.text += csv_header(columns);
+        make_blocks_in_parallel(out, (verdicts.size() + kRowsABlock - 1) / kRowsABlock,
+                                [&](std::size_t block, std::string& text) {
+                                    const std::size_t first = block * kRowsABlock;
+                                    const std::size_t last =
+                                        std::min(verdicts.size(), first + kRowsABlock);
+                                    for (std::size_t k = first; k < last; ++k) {
+                                        const SummaryRow* row = &conclusions[verdicts[k]];
+                                        append_csv_rows(text, columns, row, row + 1);
+                                    }
+                                });
+    };
+}
+
 }  // namespace
 
 std::vector<ResultFile> result_files(const std::string& folder, const RunsTable& table,
@@ -405,7 +423,7 @@ std::vector<ResultFile> result_files(const std::string& folder, const RunsTable&
         {folder_path(folder, kConclusionsFile),
          csv_maker(judged_columns(conclusions_table()), conclusions)},
         {folder_path(folder, kVerdictsFile),
-         csv_maker(judged_columns(verdicts_table()), analysis.verdicts)},
+         verdicts_maker(judged_columns(verdicts_table()), conclusions, analysis.verdicts)},
         {folder_path(folder, kTargetsFile),
          targets_maker(judged_columns(targets_table()), table, analysis.ladders)},
         {folder_path(folder, kBudgetsFile),

@@ -29,7 +29,7 @@ const Table<SummaryRow>& summary_table();
 const Table<SummaryRow>& conclusions_table();
 
 // verdicts.csv, the page's first table: of each objective and program, the best setting and
-// every one not distinguishable from it, each group's rows best first (analysis' verdict_rows).
+// every one not distinguishable from it, each group's rows best first (verdict_settings).
 const Table<SummaryRow>& verdicts_table();
 
 const Table<TargetRow>& targets_table();

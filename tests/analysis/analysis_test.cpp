@@ -68,8 +68,8 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
     EXPECT_EQ(analysis.conclusions[3].comparison.verdict, Verdict::worse);
     EXPECT_DOUBLE_EQ(analysis.conclusions[3].comparison.p_value, 0.03125);
     std::vector<std::string> verdicts;
-    for (const SummaryRow& row : analysis.verdicts) {
-        verdicts.push_back(row.id);
+    for (std::size_t s : analysis.verdicts) {
+        verdicts.push_back(analysis.conclusions[s].id);
     }
     EXPECT_EQ(verdicts, (std::vector<std::string>{"a", "b", "c"}));
 
