@@ -155,6 +155,9 @@ std::vector<BudgetPart> budget_parts(const RunsTable& table) {
         const SettingFacts& first = table.settings[group.front()];
         part.results = compare_at_budget(runs, judged_target(first, table.target), part.budget,
                                          first.judging.maximise, names);
+        // Held until budgets.csv is written: without the room the results grew into.
+        part.results.shrink_to_fit();
+        part.settings.reserve(part.results.size());
         for (const BudgetResult& result : part.results) {
             part.settings.push_back(group[result.setting]);
         }
