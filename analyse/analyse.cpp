@@ -184,7 +184,7 @@ std::string names_of(const std::vector<std::string>& paths) {
 }
 
 // Draws the planned pictures from their data in the working folder.
-void draw(const ToolPaths& tools, const std::string& out, const AnalysisOutputs& outputs) {
+void draw(const ToolPaths& tools, const std::string& out, const PlannedOutputs& outputs) {
     std::string folder = work_folder_template(out);
     if (::mkdtemp(folder.data()) == nullptr) {
         fail("cannot make a working folder in " + out + ": " + std::strerror(errno));
@@ -203,7 +203,7 @@ void draw(const ToolPaths& tools, const std::string& out, const AnalysisOutputs&
 
 // index.html: the answer, the summary and the pictures of the table.
 void write_page(const ToolPaths& tools, const AnalyseRequest& request, const ReadTable& read,
-                const AnalysisOutputs& outputs) {
+                const PlannedOutputs& outputs) {
     const std::vector<PictureJob>& jobs = outputs.jobs;
     const bool many = read.table.settings.size() > kMostSettingsShownWhole;
     std::vector<std::string> page = {tools.page_writer, "--out=" + request.out, "--title",
@@ -287,25 +287,30 @@ int main(int argc, char** argv) {
             usage_error(error + " (see --help)");
         }
     }
-    const AnalysisOutputs outputs =
-        analysis_outputs(read.table, read.same, request.out,
-                         request.no_pictures ? std::nullopt : std::optional<std::string>("."),
-                         request.shown, request.compare_programs);
+    const PlannedOutputs outputs =
+        planned_outputs(read.table, read.same, request.out,
+                        request.no_pictures ? std::nullopt : std::optional<std::string>("."),
+                        request.shown, request.compare_programs);
     std::vector<std::string> written;
-    for (const AnalysisFile& file : outputs.files) {
+    for (const ResultFile& file : outputs.files) {
         written.push_back(file.path);
     }
     if (!claim_out_folder(request.out, written, error)) {
         usage_error(error);
     }
-    for (const AnalysisFile& file : outputs.files) {
-        write_or_fail(file.path, file.text);
+    for (const ResultFile& file : outputs.files) {
+        if (!write_made_file(file.path, file.make)) {
+            fail("cannot write " + file.path + ": " + std::strerror(errno));
+        }
     }
     if (!request.no_pictures) {
         draw(tools, request.out, outputs);
     }
     write_page(tools, request, read, outputs);
     remove_working_folder();
-    std::cout << outputs.table_text << std::flush;
-    return 0;
+    std::cout << std::flush;
+    write_made_text(stdout, outputs.table_text);
+    // Ends here without taking the table and the analysis apart one string at a time: seconds
+    // for a million settings, and the process's memory goes back whole.
+    std::exit(0);
 }

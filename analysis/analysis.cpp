@@ -4,7 +4,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
-#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "budgets.h"
 #include "compare.h"
@@ -120,31 +121,31 @@ std::vector<SettingLadder> ladders_of(const RunsTable& table) {
     return ladders;
 }
 
-std::vector<TargetRow> target_rows(const RunsTable& table,
-                                   const std::vector<SettingLadder>& ladders) {
+std::vector<TargetRow> setting_target_rows(const RunsTable& table,
+                                           const std::vector<SettingLadder>& ladders,
+                                           std::size_t s) {
     std::vector<TargetRow> rows;
-    for (std::size_t s = 0; s < table.grid.size(); ++s) {
-        for (const TargetResult& result : ladders[s].results) {
-            rows.push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
-                            result, table.settings[s].judging});
-        }
+    for (const TargetResult& result : ladders[s].results) {
+        rows.push_back({table.settings[s].id, table.settings[s].objective, table.grid[s], result,
+                        table.settings[s].judging});
     }
     return rows;
 }
 
-std::vector<BudgetRow> budget_rows(const RunsTable& table) {
+std::vector<BudgetPart> budget_parts(const RunsTable& table) {
     const std::vector<std::vector<std::size_t>> groups = groups_of(table);
     const std::vector<long long> budgets = budgets_of(table);
     // Per group and budget, in that order: a large group's comparisons a few at a time, each
     // spread over the pool, so that few budgets' outcomes of its runs are held at once; the
     // others each on a thread of its own.
-    std::vector<std::vector<BudgetRow>> parts(groups.size() * budgets.size());
+    std::vector<BudgetPart> parts(groups.size() * budgets.size());
     const auto large = [&](std::size_t k) {
         return large_group(table, groups[k / budgets.size()]);
     };
     for_each_large_few_at_once(parts.size(), large, kLargeComparisonsAtOnce, [&](std::size_t k) {
         const std::vector<std::size_t>& group = groups[k / budgets.size()];
-        const long long budget = budgets[k % budgets.size()];
+        BudgetPart& part = parts[k];
+        part.budget = budgets[k % budgets.size()];
         std::vector<const SettingRuns*> runs;
         std::vector<std::string> names;
         for (std::size_t s : group) {
@@ -152,16 +153,24 @@ std::vector<BudgetRow> budget_rows(const RunsTable& table) {
             names.push_back(table.settings[s].id);
         }
         const SettingFacts& first = table.settings[group.front()];
-        for (const BudgetResult& result : compare_at_budget(
-                 runs, judged_target(first, table.target), budget, first.judging.maximise, names)) {
-            const std::size_t s = group[result.setting];
-            parts[k].push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
-                                budget, table.target, result, table.settings[s].judging});
+        part.results = compare_at_budget(runs, judged_target(first, table.target), part.budget,
+                                         first.judging.maximise, names);
+        // Held until budgets.csv is written: without the room the results grew into.
+        part.results.shrink_to_fit();
+        part.settings.reserve(part.results.size());
+        for (const BudgetResult& result : part.results) {
+            part.settings.push_back(group[result.setting]);
         }
     });
+    return parts;
+}
+
+std::vector<BudgetRow> budget_rows(const RunsTable& table, const BudgetPart& part) {
     std::vector<BudgetRow> rows;
-    for (const std::vector<BudgetRow>& part : parts) {
-        rows.insert(rows.end(), part.begin(), part.end());
+    for (std::size_t k = 0; k < part.results.size(); ++k) {
+        const std::size_t s = part.settings[k];
+        rows.push_back({table.settings[s].id, table.settings[s].objective, table.grid[s],
+                        part.budget, table.target, part.results[k], table.settings[s].judging});
     }
     return rows;
 }
@@ -178,94 +187,103 @@ std::vector<RobustnessRow> robustness_rows(const RunsTable& table,
     for (const std::string& program : programs) {
         // The objectives in grid order, and per configuration its setting in each; a
         // configuration that two settings of one objective share (a table without N, M and G)
-        // is left out, as it names neither.
+        // is left out, as it names neither. Looked up by index, not by label: many settings of
+        // many objectives make the lists long.
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
         std::vector<std::string> objectives;  // their labels
         std::vector<std::vector<long long>> configurations;
-        std::map<std::pair<std::string, std::vector<long long>>, std::size_t> setting_of;
-        std::set<std::vector<long long>> shared;
-        // Looked up, not searched: many settings of many objectives make the lists long.
-        std::set<std::string> objectives_seen;
-        std::set<std::vector<long long>> configurations_seen;
+        std::vector<std::vector<std::size_t>> setting_of;  // per configuration, per objective
+        std::vector<bool> shared;                          // per configuration
+        std::unordered_map<std::string, std::size_t> objective_index;
+        std::map<std::vector<long long>, std::size_t> configuration_index;
         for (std::size_t s = 0; s < table.grid.size(); ++s) {
             const Setting& setting = table.grid[s];
             if (setting.program != program) {
                 continue;
             }
-            const std::vector<long long> configuration = {setting.population, setting.children,
-                                                          setting.generations};
             const std::string& objective = table.settings[s].objective;
-            if (objectives_seen.insert(objective).second) {
+            const std::size_t o =
+                objective_index.emplace(objective, objectives.size()).first->second;
+            if (o == objectives.size()) {
                 objectives.push_back(objective);
             }
-            if (configurations_seen.insert(configuration).second) {
-                configurations.push_back(configuration);
+            std::vector<long long> configuration = {setting.population, setting.children,
+                                                    setting.generations};
+            const std::size_t c =
+                configuration_index.emplace(configuration, configurations.size()).first->second;
+            if (c == configurations.size()) {
+                configurations.push_back(std::move(configuration));
+                setting_of.emplace_back();
+                shared.push_back(false);
             }
-            if (!setting_of.emplace(std::make_pair(objective, configuration), s).second) {
-                shared.insert(configuration);
+            if (setting_of[c].size() <= o) {
+                setting_of[c].resize(o + 1, kNone);
+            }
+            if (setting_of[c][o] == kNone) {
+                setting_of[c][o] = s;
+            } else {
+                shared[c] = true;
             }
         }
-        configurations.erase(
-            std::remove_if(configurations.begin(), configurations.end(),
-                           [&](const std::vector<long long>& configuration) {
-                               return shared.count(configuration) > 0 ||
-                                      std::any_of(
-                                          objectives.begin(), objectives.end(),
-                                          [&](const std::string& o) {
-                                              return setting_of.count({o, configuration}) == 0;
-                                          });
-                           }),
-            configurations.end());
-        if (configurations.empty()) {
+        std::vector<std::size_t> kept;  // the configurations ranked
+        for (std::size_t c = 0; c < configurations.size(); ++c) {
+            setting_of[c].resize(objectives.size(), kNone);
+            if (!shared[c] && std::find(setting_of[c].begin(), setting_of[c].end(), kNone) ==
+                                  setting_of[c].end()) {
+                kept.push_back(c);
+            }
+        }
+        if (kept.empty()) {
             continue;
         }
-        std::vector<std::vector<double>> scores;
-        for (const std::string& objective : objectives) {
-            scores.emplace_back();
-            for (const std::vector<long long>& configuration : configurations) {
-                scores.back().push_back(
-                    -conclusions[setting_of.at({objective, configuration})].ecdf_area);
+        std::vector<std::vector<double>> scores(objectives.size());
+        for (std::size_t o = 0; o < objectives.size(); ++o) {
+            for (std::size_t c : kept) {
+                scores[o].push_back(-conclusions[setting_of[c][o]].ecdf_area);
             }
         }
         // Ties go to the configuration first in N, M and G, whatever order the grid has.
         std::vector<std::string> names;
-        for (const std::vector<long long>& configuration : configurations) {
-            names.push_back(std::to_string(configuration[0]) + " " +
-                            std::to_string(configuration[1]) + " " +
-                            std::to_string(configuration[2]));
+        for (std::size_t c : kept) {
+            names.push_back(std::to_string(configurations[c][0]) + " " +
+                            std::to_string(configurations[c][1]) + " " +
+                            std::to_string(configurations[c][2]));
         }
         const Robustness robustness = friedman_test(scores, names);
         std::vector<RobustnessRow> program_rows;
-        for (std::size_t c = 0; c < configurations.size(); ++c) {
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const std::size_t c = kept[k];
             RobustnessRow row;
             row.program = program;
             row.population = configurations[c][0];
             row.children = configurations[c][1];
             row.generations = configurations[c][2];
-            const Setting& first = table.grid[setting_of.at({objectives[0], configurations[c]})];
+            const Setting& first = table.grid[setting_of[c][0]];
             row.given_population = first.given_population;
             row.given_children = first.given_children;
             row.given_generations = first.given_generations;
             std::vector<std::string> ranks;
             std::vector<std::string> ids;
             for (std::size_t o = 0; o < objectives.size(); ++o) {
-                ranks.push_back(format_value(robustness.ranks[o][c]));
-                ids.push_back(table.settings[setting_of.at({objectives[o], configurations[c]})].id);
+                ranks.push_back(format_value(robustness.ranks[o][k]));
+                ids.push_back(table.settings[setting_of[c][o]].id);
             }
             row.objectives = objectives;
-            row.ranks = ranks;
-            row.settings = ids;
-            row.mean_rank = robustness.mean_ranks[c];
+            row.ranks = std::move(ranks);
+            row.settings = std::move(ids);
+            row.mean_rank = robustness.mean_ranks[k];
             row.friedman_statistic = robustness.statistic;
             row.friedman_p = robustness.p_value;
-            row.comparison = robustness.verdicts[c];
-            row.comparison_p = robustness.p_against_best[c];
-            program_rows.push_back(row);
+            row.comparison = robustness.verdicts[k];
+            row.comparison_p = robustness.p_against_best[k];
+            program_rows.push_back(std::move(row));
         }
         std::stable_sort(program_rows.begin(), program_rows.end(),
                          [](const RobustnessRow& a, const RobustnessRow& b) {
                              return a.mean_rank < b.mean_rank;
                          });
-        rows.insert(rows.end(), program_rows.begin(), program_rows.end());
+        rows.insert(rows.end(), std::make_move_iterator(program_rows.begin()),
+                    std::make_move_iterator(program_rows.end()));
     }
     return rows;
 }
@@ -331,18 +349,19 @@ Analysis analyse(const RunsTable& table, const std::vector<int>& same, bool prog
     }
     const Race* race = analysis.race ? &*analysis.race : nullptr;
     analysis.conclusions = conclude(table, same, analysis.ladders, race);
-    analysis.budgets = budget_rows(race ? cut_runs(table, shared_seeds(*race)) : table);
+    analysis.budgets =
+        race ? budget_parts(cut_runs(table, shared_seeds(*race))) : budget_parts(table);
     analysis.robustness = robustness_rows(table, analysis.conclusions);
-    analysis.verdicts = verdict_rows(table, analysis.conclusions);
+    analysis.verdicts = verdict_settings(table, analysis.conclusions);
     if (programs) {
         analysis.programs = compare_programs(table, analysis.conclusions);
     }
     return analysis;
 }
 
-std::vector<SummaryRow> verdict_rows(const RunsTable& table,
-                                     const std::vector<SummaryRow>& conclusions) {
-    std::vector<SummaryRow> rows;
+std::vector<std::size_t> verdict_settings(const RunsTable& table,
+                                          const std::vector<SummaryRow>& conclusions) {
+    std::vector<std::size_t> settings;
     for (std::vector<std::size_t> group : groups_of(table)) {
         group.erase(std::remove_if(group.begin(), group.end(),
                                    [&](std::size_t s) {
@@ -352,9 +371,7 @@ std::vector<SummaryRow> verdict_rows(const RunsTable& table,
         std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
             return conclusions[a].comparison.rank_sum < conclusions[b].comparison.rank_sum;
         });
-        for (std::size_t s : group) {
-            rows.push_back(conclusions[s]);
-        }
+        settings.insert(settings.end(), group.begin(), group.end());
     }
-    return rows;
+    return settings;
 }

@@ -149,3 +149,29 @@ void for_each_large_few_at_once(std::size_t count, const std::function<bool(std:
         }
     });
 }
+
+void make_blocks_in_parallel(PiecewiseText& out, std::size_t count,
+                             const std::function<void(std::size_t, std::string&)>& make) {
+    // Enough blocks at once to keep every thread busy while the slowest of them ends; the
+    // blocks made before are passed on by task 0 while the others make the next.
+    const std::size_t at_once = 4 * std::size_t{parallel_threads()};
+    std::vector<std::string> made(at_once);
+    std::vector<std::string> passing(at_once);
+    std::size_t to_pass = 0;
+    for (std::size_t first = 0; first < count || to_pass > 0; first += at_once) {
+        const std::size_t blocks = first < count ? std::min(at_once, count - first) : 0;
+        for_each_in_parallel(blocks + 1, [&](std::size_t k) {
+            if (k == 0) {
+                for (std::size_t b = 0; b < to_pass; ++b) {
+                    out.text += passing[b];
+                    pass_on(out);
+                }
+                return;
+            }
+            made[k - 1].clear();
+            make(first + k - 1, made[k - 1]);
+        });
+        std::swap(made, passing);
+        to_pass = blocks;
+    }
+}

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+
+#include "whole_file.h"
 
 // The threads that share the tasks, the caller's own among them: by default one per CPU this
 // process may run on.
@@ -22,3 +25,9 @@ void for_each_in_parallel(std::size_t count, const std::function<void(std::size_
 // workers), and the others side by side.
 void for_each_large_few_at_once(std::size_t count, const std::function<bool(std::size_t)>& large,
                                 unsigned at_once, const std::function<void(std::size_t)>& task);
+
+// The texts of blocks 0 ... count - 1 (make(k, text) appends block k's to an empty text), made
+// side by side a few at a time and passed on into out in their order: the text of making them
+// one after another, with only a few blocks held at once.
+void make_blocks_in_parallel(PiecewiseText& out, std::size_t count,
+                             const std::function<void(std::size_t, std::string&)>& make);

@@ -8,6 +8,7 @@
 #include "compare.h"
 #include "results.h"
 #include "statistics.h"
+#include "whole_file.h"
 
 // Every digit of a derived value (the shortest text that reads back as the same double); NA for
 // NaN (an empty set), inf for infinity (an ERT without success).
@@ -62,6 +63,6 @@ std::string success_phrase(const std::string& target_text, const std::string& ju
 
 // The plain-text verdict, the settings whose missing runs were left out, and then the table of
 // every setting, each column as wide as its widest entry: summary.txt, and what the commands
-// print.
-std::string format_table(double target, const std::vector<SummaryRow>& conclusions,
-                         const std::vector<SummaryRow>& verdicts);
+// print. verdicts: the settings of verdicts.csv, indices in conclusions.
+void make_table_text(PiecewiseText& out, double target, const std::vector<SummaryRow>& conclusions,
+                     const std::vector<std::size_t>& verdicts);

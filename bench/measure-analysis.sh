@@ -9,13 +9,15 @@
 #  - gaminimize-analyse of that runs.csv (--no-pictures) against the bare read of the table plus
 #    the bare write of its results;
 #  - gaminimize-analyse of tables of one-run settings (bench/one_run_table.cpp, 10 generations)
-#    against their bare read, three rounds each. A TABLE is SETTINGS/PER_OBJECTIVE: that many
-#    settings, PER_OBJECTIVE of them on each objective (one group of settings compared with each
-#    other); default 10000/10 30000/10 100000/10 1000/1000 2000/2000 4000/4000.
+#    against the bare read of the table plus the bare write of its results (five times the
+#    table), and against the bare read alone, three rounds each. A TABLE is
+#    SETTINGS/PER_OBJECTIVE: that many settings, PER_OBJECTIVE of them on each objective (one
+#    group of settings compared with each other); default 10000/10 30000/10 100000/10 1000/1000
+#    2000/2000 4000/4000.
 # Needs about 3 GB in TMPDIR and, with the defaults, about 20 minutes.
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
-  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,12 +99,22 @@ for table in "${tables[@]}"; do
   one_run_read() {
     measure "$bare" table "$file"
   }
-  alternate 3 one_run_analysis one_run_read
+  one_run_write() {
+    rm -rf "$work/one-run-results"
+    measure "$bare" files "$work/one-run" "$work/one-run-results"
+  }
+  one_run_analysis >/dev/null  # its results, for the first bare write
+  alternate 3 one_run_analysis one_run_read one_run_write
   echo
   echo "gaminimize-analyse of $settings one-run settings of 10 generations," \
     "$per_objective per objective ($(du -m "$file" | cut -f1) MiB), 3 alternating rounds:"
   echo "  analysis:   $(described one_run_analysis)"
   echo "  bare read:  $(described one_run_read)"
+  echo "  bare write of its results ($(du -sm "$work/one-run-results" | cut -f1) MiB):" \
+    "$(described one_run_write)"
+  echo "  analysis / (bare read + write): wall" \
+    "$(ratio_of 1 one_run_analysis one_run_read one_run_write)," \
+    "CPU $(ratio_of 2 one_run_analysis one_run_read one_run_write)"
   echo "  analysis / bare read: wall $(ratio_of 1 one_run_analysis one_run_read)," \
     "CPU $(ratio_of 2 one_run_analysis one_run_read)"
 done

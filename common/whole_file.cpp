@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -141,6 +142,57 @@ bool write_whole_file(const std::string& path, std::string_view content) {
         return false;
     }
     if (std::fwrite(content.data(), 1, content.size(), file.stream) != content.size()) {
+        const int error = errno;
+        abandon_file(file);
+        errno = error;
+        return false;
+    }
+    return finish_file(file);
+}
+
+namespace {
+
+void write_out(PiecewiseText& out) {
+    if (out.error == 0 &&
+        std::fwrite(out.text.data(), 1, out.text.size(), out.stream) != out.text.size()) {
+        out.error = errno != 0 ? errno : EIO;
+    }
+    out.text.clear();
+}
+
+}  // namespace
+
+void pass_on(PiecewiseText& out) {
+    if (out.stream != nullptr && out.text.size() >= kPieceBytes) {
+        write_out(out);
+    }
+}
+
+std::string made_text(const TextMaker& make) {
+    PiecewiseText out;
+    make(out);
+    return std::move(out.text);
+}
+
+bool write_made_text(std::FILE* stream, const TextMaker& make) {
+    PiecewiseText out;
+    out.stream = stream;
+    out.text.reserve(kPieceBytes + kPieceBytes / 4);
+    make(out);
+    write_out(out);
+    if (out.error == 0 && std::fflush(stream) != 0) {
+        out.error = errno;
+    }
+    errno = out.error;
+    return out.error == 0;
+}
+
+bool write_made_file(const std::string& path, const TextMaker& make) {
+    FileInProgress file;
+    if (!begin_file(path, file)) {
+        return false;
+    }
+    if (!write_made_text(file.stream, make)) {
         const int error = errno;
         abandon_file(file);
         errno = error;

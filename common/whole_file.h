@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,32 @@ void abandon_file(FileInProgress& file);
 // Writes content as the whole of path in one step: the file holds either its former content
 // or all of content. False with errno set.
 bool write_whole_file(const std::string& path, std::string_view content);
+
+// Text made a piece at a time: its maker appends to text and calls pass_on now and then. With a
+// stream, pass_on writes the text out and empties it once it holds kPieceBytes, so that a large
+// file is never held whole; without one, the text grows whole.
+struct PiecewiseText {
+    std::string text;
+    std::FILE* stream = nullptr;
+    int error = 0;  // errno of the first failed write
+};
+
+inline constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+void pass_on(PiecewiseText& out);
+
+// Makes a text into a PiecewiseText.
+using TextMaker = std::function<void(PiecewiseText& out)>;
+
+// The whole text that make makes.
+std::string made_text(const TextMaker& make);
+
+// Writes what make makes to the stream, a piece at a time; false with errno when a write failed.
+bool write_made_text(std::FILE* stream, const TextMaker& make);
+
+// write_whole_file of what make makes, written into the temporary a piece at a time: the file
+// holds either its former content or all of the text. False with errno set.
+bool write_made_file(const std::string& path, const TextMaker& make);
 
 // The working folder of a command at work in its output folder: .work- and six characters of
 // mkdtemp.

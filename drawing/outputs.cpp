@@ -5,21 +5,40 @@
 #include "text.h"
 #include "texts.h"
 
+PlannedOutputs planned_outputs(const RunsTable& table, const std::vector<int>& same,
+                               const std::string& folder,
+                               const std::optional<std::string>& data_folder,
+                               const std::vector<std::string>& shown, bool programs) {
+    PlannedOutputs outputs;
+    outputs.analysis = std::make_unique<const Analysis>(analyse(table, same, programs));
+    const Analysis& analysis = *outputs.analysis;
+    outputs.files = result_files(folder, table, analysis, programs);
+    outputs.table_text = outputs.files.back().make;
+    outputs.judging = judging_text(analysis.conclusions);
+    if (data_folder) {
+        PicturePlan plan = plan_pictures(*data_folder, table, analysis, shown);
+        outputs.files.push_back({folder_path(folder, kPicturePlanFile),
+                                 [plan_text = picture_plan_text(plan.jobs)](PiecewiseText& out) {
+                                     out.text += plan_text;
+                                 }});
+        outputs.data = std::move(plan.data);
+        outputs.jobs = std::move(plan.jobs);
+    }
+    return outputs;
+}
+
 AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
                                  const std::string& folder,
                                  const std::optional<std::string>& data_folder,
                                  const std::vector<std::string>& shown, bool programs) {
-    const Analysis analysis = analyse(table, same, programs);
+    PlannedOutputs planned = planned_outputs(table, same, folder, data_folder, shown, programs);
     AnalysisOutputs outputs;
-    outputs.files = summary_files(folder, table, analysis, programs);
-    outputs.table_text = outputs.files.back().text;
-    outputs.judging = judging_text(analysis.conclusions);
-    if (data_folder) {
-        PicturePlan plan = plan_pictures(*data_folder, table, analysis, shown);
-        outputs.files.push_back(
-            {folder_path(folder, kPicturePlanFile), picture_plan_text(plan.jobs)});
-        outputs.data = std::move(plan.data);
-        outputs.jobs = std::move(plan.jobs);
+    for (const ResultFile& file : planned.files) {
+        outputs.files.push_back({file.path, made_text(file.make)});
     }
+    outputs.data = std::move(planned.data);
+    outputs.jobs = std::move(planned.jobs);
+    outputs.table_text = made_text(planned.table_text);
+    outputs.judging = std::move(planned.judging);
     return outputs;
 }

@@ -2,6 +2,7 @@
 // gaminimize-analyse alike.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,28 @@ struct AnalysisOutputs {
     std::string judging;              // judging_text: "" where every setting minimised
 };
 
+// AnalysisOutputs whose result files are made as they are written, from the analysis held here
+// and the table it was made of, which must outlive them.
+struct PlannedOutputs {
+    std::unique_ptr<const Analysis> analysis;
+    std::vector<ResultFile> files;
+    std::vector<AnalysisFile> data;
+    std::vector<PictureJob> jobs;
+    TextMaker table_text;
+    std::string judging;
+};
+
 // The analysis of the table and its files in folder; with a data_folder, the pictures' data
 // files there, their jobs and their plan (pictures.csv) in folder, the pictures of each
 // objective and program drawing the settings shown names (--show) where it names any. same:
 // per setting the index of an earlier setting with identical runs, or -1; programs: the
 // programs compared as programs too (programs.csv, program-pairs.csv).
+PlannedOutputs planned_outputs(const RunsTable& table, const std::vector<int>& same,
+                               const std::string& folder,
+                               const std::optional<std::string>& data_folder,
+                               const std::vector<std::string>& shown = {}, bool programs = false);
+
+// planned_outputs with every file's text made whole.
 AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
                                  const std::string& folder,
                                  const std::optional<std::string>& data_folder,

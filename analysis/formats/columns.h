@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "csv.h"
+#include "parallel.h"
 #include "whole_file.h"
 
 // A column of a CSV file whose lines are rows of type Row.
@@ -128,24 +129,47 @@ std::size_t written_columns(const Table<Row>& table) {
         table.begin(), table.end(), [](const Column<Row>& c) { return c.write != nullptr; }));
 }
 
-// Appends a line per row, each value quoted as csv_field quotes it.
+// Appends a line per row of [first, last), each value quoted as csv_field quotes it.
 template <typename Row>
-void append_csv_rows(std::string& text, const Table<Row>& table, const std::vector<Row>& rows) {
+void append_csv_rows(std::string& text, const Table<Row>& table, const Row* first,
+                     const Row* last) {
     const std::size_t start = text.size();
-    for (const Row& row : rows) {
-        append_fields(text, table, row, false);
+    for (const Row* row = first; row != last; ++row) {
+        append_fields(text, table, *row, false);
         text += '\n';
     }
     // One look at all the lines: when their separators and line ends are all they hold of what
     // needs quotes, no field needs them; else they are written again, field by field.
     if (csv_special_characters(std::string_view(text).substr(start)) !=
-        rows.size() * written_columns(table)) {
+        static_cast<std::size_t>(last - first) * written_columns(table)) {
         text.resize(start);
-        for (const Row& row : rows) {
-            append_fields(text, table, row, true);
+        for (const Row* row = first; row != last; ++row) {
+            append_fields(text, table, *row, true);
             text += '\n';
         }
     }
+}
+
+template <typename Row>
+void append_csv_rows(std::string& text, const Table<Row>& table, const std::vector<Row>& rows) {
+    append_csv_rows(text, table, rows.data(), rows.data() + rows.size());
+}
+
+// So many rows make a block of text, made side by side with other blocks.
+inline constexpr std::size_t kRowsABlock = 2048;
+
+// The header and a line per row into out, the blocks of rows made on the pool: the text of
+// csv_text, as a field is quoted where it must be whatever the rows around it.
+template <typename Row>
+void make_csv(PiecewiseText& out, const Table<Row>& table, const std::vector<Row>& rows) {
+    out.text += csv_header(table);
+    make_blocks_in_parallel(out, (rows.size() + kRowsABlock - 1) / kRowsABlock,
+                            [&](std::size_t block, std::string& text) {
+                                const std::size_t first = block * kRowsABlock;
+                                const std::size_t last = std::min(rows.size(), first + kRowsABlock);
+                                append_csv_rows(text, table, rows.data() + first,
+                                                rows.data() + last);
+                            });
 }
 
 // The header and a line per row.

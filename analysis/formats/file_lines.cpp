@@ -48,6 +48,11 @@ bool read_regular(const std::string& path, std::string& text, std::string& error
         return false;
     }
     text.clear();
+    // Room for the whole file and the last read's block, not grown (and copied) as it is read.
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0) {
+        text.reserve(static_cast<std::size_t>(status.st_size) + kBlock);
+    }
     for (;;) {
         const std::size_t had = text.size();
         text.resize(had + kBlock);

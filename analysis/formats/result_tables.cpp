@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "numbers.h"
+#include "parallel.h"
 #include "race_file.h"
 #include "text.h"
 #include "texts.h"
@@ -327,14 +328,84 @@ bool read_summary_csv(const std::string& path, std::vector<SummaryRow>& rows, st
     return read_csv_rows(path, summary_table(), rows, error);
 }
 
-std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
-                                        const Analysis& analysis, bool with_programs) {
+namespace {
+
+// Makes the file of the rows by the columns.
+template <typename Row>
+TextMaker csv_maker(Table<Row> columns, const std::vector<Row>& rows) {
+    return
+        [columns = std::move(columns), &rows](PiecewiseText& out) { make_csv(out, columns, rows); };
+}
+
+// So many settings' ladders make a block of targets.csv.
+constexpr std::size_t kLaddersABlock = 256;
+
+// targets.csv made from the ladders a block of settings at a time, never all its rows at once.
+TextMaker targets_maker(Table<TargetRow> columns, const RunsTable& table,
+                        const std::vector<SettingLadder>& ladders) {
+    return [columns = std::move(columns), &table, &ladders](PiecewiseText& out) {
+        out.text += csv_header(columns);
+        const std::size_t settings = table.grid.size();
+        make_blocks_in_parallel(
+            out, (settings + kLaddersABlock - 1) / kLaddersABlock,
+            [&](std::size_t block, std::string& text) {
+                const std::size_t first = block * kLaddersABlock;
+                const std::size_t last = std::min(settings, first + kLaddersABlock);
+                for (std::size_t s = first; s < last; ++s) {
+                    append_csv_rows(text, columns, setting_target_rows(table, ladders, s));
+                }
+            });
+    };
+}
+
+// So many groups' budgets make a block of budgets.csv.
+constexpr std::size_t kBudgetPartsABlock = 256;
+
+// budgets.csv made from the analysis's results at each budget, a block of them at a time.
+TextMaker budgets_maker(Table<BudgetRow> columns, const RunsTable& table,
+                        const std::vector<BudgetPart>& parts) {
+    return [columns = std::move(columns), &table, &parts](PiecewiseText& out) {
+        out.text += csv_header(columns);
+        make_blocks_in_parallel(
+            out, (parts.size() + kBudgetPartsABlock - 1) / kBudgetPartsABlock,
+            [&](std::size_t block, std::string& text) {
+                const std::size_t first = block * kBudgetPartsABlock;
+                const std::size_t last = std::min(parts.size(), first + kBudgetPartsABlock);
+                for (std::size_t k = first; k < last; ++k) {
+                    append_csv_rows(text, columns, budget_rows(table, parts[k]));
+                }
+            });
+    };
+}
+
+// verdicts.csv: the conclusions of the verdicts' settings, in their order.
+TextMaker verdicts_maker(Table<SummaryRow> columns, const std::vector<SummaryRow>& conclusions,
+                         const std::vector<std::size_t>& verdicts) {
+    return [columns = std::move(columns), &conclusions, &verdicts](PiecewiseText& out) {
+        out.text += csv_header(columns);
+        make_blocks_in_parallel(out, (verdicts.size() + kRowsABlock - 1) / kRowsABlock,
+                                [&](std::size_t block, std::string& text) {
+                                    const std::size_t first = block * kRowsABlock;
+                                    const std::size_t last =
+                                        std::min(verdicts.size(), first + kRowsABlock);
+                                    for (std::size_t k = first; k < last; ++k) {
+                                        const SummaryRow* row = &conclusions[verdicts[k]];
+                                        append_csv_rows(text, columns, row, row + 1);
+                                    }
+                                });
+    };
+}
+
+}  // namespace
+
+std::vector<ResultFile> result_files(const std::string& folder, const RunsTable& table,
+                                     const Analysis& analysis, bool with_programs) {
     const std::vector<SummaryRow>& conclusions = analysis.conclusions;
     const bool judged = std::any_of(
         table.settings.begin(), table.settings.end(),
         [](const SettingFacts& facts) { return facts.judging.maximise || facts.judging.absolute; });
-    const auto text = [judged](const auto& columns, const auto& rows) {
-        return judged ? csv_text(with_judging(columns), rows) : csv_text(columns, rows);
+    const auto judged_columns = [judged](const auto& columns) {
+        return judged ? with_judging(columns) : columns;
     };
     // A race's summary says the round in which each setting left it.
     Table<SummaryRow> summary = summary_table();
@@ -347,26 +418,35 @@ std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTab
                            },
                            nullptr});
     }
-    std::vector<AnalysisFile> files = {
-        {folder_path(folder, kSummaryFile), text(summary, conclusions)},
-        {folder_path(folder, kConclusionsFile), text(conclusions_table(), conclusions)},
-        {folder_path(folder, kVerdictsFile), text(verdicts_table(), analysis.verdicts)},
+    std::vector<ResultFile> files = {
+        {folder_path(folder, kSummaryFile), csv_maker(judged_columns(summary), conclusions)},
+        {folder_path(folder, kConclusionsFile),
+         csv_maker(judged_columns(conclusions_table()), conclusions)},
+        {folder_path(folder, kVerdictsFile),
+         verdicts_maker(judged_columns(verdicts_table()), conclusions, analysis.verdicts)},
         {folder_path(folder, kTargetsFile),
-         text(targets_table(), target_rows(table, analysis.ladders))},
-        {folder_path(folder, kBudgetsFile), text(budgets_table(), analysis.budgets)},
-        {folder_path(folder, kRobustnessFile), csv_text(robustness_table(), analysis.robustness)},
-        {folder_path(folder, kRobustFile), csv_text(robust_table(), analysis.robustness)}};
+         targets_maker(judged_columns(targets_table()), table, analysis.ladders)},
+        {folder_path(folder, kBudgetsFile),
+         budgets_maker(judged_columns(budgets_table()), table, analysis.budgets)},
+        {folder_path(folder, kRobustnessFile), csv_maker(robustness_table(), analysis.robustness)},
+        {folder_path(folder, kRobustFile), csv_maker(robust_table(), analysis.robustness)}};
     if (with_programs) {
         files.push_back({folder_path(folder, kProgramsFile),
-                         csv_text(programs_table(), analysis.programs.rows)});
+                         csv_maker(programs_table(), analysis.programs.rows)});
         files.push_back({folder_path(folder, kProgramPairsFile),
-                         csv_text(program_pairs_table(), analysis.programs.pairs)});
+                         csv_maker(program_pairs_table(), analysis.programs.pairs)});
     }
-    std::string table_text = format_table(table.target, conclusions, analysis.verdicts);
     if (analysis.race) {
-        files.push_back({folder_path(folder, kRaceFile), race_csv_text(table, *analysis.race)});
-        table_text += race_text(*analysis.race) + "\n";
+        files.push_back({folder_path(folder, kRaceFile), [&table, &analysis](PiecewiseText& out) {
+                             out.text += race_csv_text(table, *analysis.race);
+                         }});
     }
-    files.push_back({folder_path(folder, kSummaryTextFile), table_text});
+    files.push_back(
+        {folder_path(folder, kSummaryTextFile), [&table, &analysis](PiecewiseText& out) {
+             make_table_text(out, table.target, analysis.conclusions, analysis.verdicts);
+             if (analysis.race) {
+                 out.text += race_text(*analysis.race) + "\n";
+             }
+         }});
     return files;
 }

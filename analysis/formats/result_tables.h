@@ -29,7 +29,7 @@ const Table<SummaryRow>& summary_table();
 const Table<SummaryRow>& conclusions_table();
 
 // verdicts.csv, the page's first table: of each objective and program, the best setting and
-// every one not distinguishable from it, each group's rows best first (analysis' verdict_rows).
+// every one not distinguishable from it, each group's rows best first (verdict_settings).
 const Table<SummaryRow>& verdicts_table();
 
 const Table<TargetRow>& targets_table();
@@ -72,9 +72,16 @@ struct AnalysisFile {
     std::string text;
 };
 
+// A file the analysis makes: its path and how its text is made as it is written.
+struct ResultFile {
+    std::string path;
+    TextMaker make;
+};
+
 // summary.csv, conclusions.csv, verdicts.csv, targets.csv, budgets.csv, robustness.csv,
 // robust.csv, with_programs programs.csv and program-pairs.csv, with a race race.csv (and
-// summary.csv's left_race_in_round), and, last, summary.txt (format_table, the table the
-// commands print, and the race's race_text) in folder.
-std::vector<AnalysisFile> summary_files(const std::string& folder, const RunsTable& table,
-                                        const Analysis& analysis, bool with_programs = false);
+// summary.csv's left_race_in_round), and, last, summary.txt (make_table_text, the table the
+// commands print, and the race's race_text) in folder. The makers read the table and the
+// analysis, which must outlive them.
+std::vector<ResultFile> result_files(const std::string& folder, const RunsTable& table,
+                                     const Analysis& analysis, bool with_programs = false);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "numbers.h"
+#include "parallel.h"
 #include "setting.h"
 #include "texts.h"
 
@@ -175,9 +176,12 @@ unsigned long long runs_hash(const SettingRuns& runs) {
 // runs hash alike.
 std::vector<int> find_same_runs(const RunsTable& table) {
     std::vector<int> same(table.results.size(), -1);
+    std::vector<unsigned long long> hashes(table.results.size());
+    for_each_in_parallel(hashes.size(),
+                         [&](std::size_t s) { hashes[s] = runs_hash(table.results[s].runs); });
     std::unordered_map<unsigned long long, std::vector<std::size_t>> by_hash;
     for (std::size_t s = 0; s < table.results.size(); ++s) {
-        std::vector<std::size_t>& candidates = by_hash[runs_hash(table.results[s].runs)];
+        std::vector<std::size_t>& candidates = by_hash[hashes[s]];
         for (std::size_t earlier : candidates) {
             if (same[earlier] < 0 &&
                 same_runs(table.results[earlier].runs, table.results[s].runs)) {

@@ -68,15 +68,17 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
     EXPECT_EQ(analysis.conclusions[3].comparison.verdict, Verdict::worse);
     EXPECT_DOUBLE_EQ(analysis.conclusions[3].comparison.p_value, 0.03125);
     std::vector<std::string> verdicts;
-    for (const SummaryRow& row : analysis.verdicts) {
-        verdicts.push_back(row.id);
+    for (std::size_t s : analysis.verdicts) {
+        verdicts.push_back(analysis.conclusions[s].id);
     }
     EXPECT_EQ(verdicts, (std::vector<std::string>{"a", "b", "c"}));
 
     // The budgets are the settings' own ends, 10 and 20, for both groups.
     std::vector<std::string> budgets;
-    for (const BudgetRow& row : analysis.budgets) {
-        budgets.push_back(row.id + "@" + std::to_string(row.budget));
+    for (const BudgetPart& part : analysis.budgets) {
+        for (const BudgetRow& row : budget_rows(table, part)) {
+            budgets.push_back(row.id + "@" + std::to_string(row.budget));
+        }
     }
     EXPECT_EQ(budgets, (std::vector<std::string>{"a@10", "b@10", "a@20", "b@20", "c@10", "d@10",
                                                  "c@20", "d@20"}));
@@ -89,13 +91,15 @@ TEST(Analyse, EachSettingsLadderOnceAndWhatEveryTableTakesFromIt) {
     EXPECT_EQ(analysis.robustness[0].settings, (std::vector<std::string>{"a", "c"}));
 }
 
-TEST(Analyse, TheTargetsTableHoldsEverySettingsLadderInGridOrder) {
+TEST(Analyse, TheTargetsTableHoldsEachSettingsLadderInOrder) {
     RunsTable table = hand_made_table();
     table.targets = {0.5, 0.001};
     const Analysis analysis = analyse(table, std::vector<int>(4, -1));
     std::vector<std::string> rows;
-    for (const TargetRow& row : target_rows(table, analysis.ladders)) {
-        rows.push_back(row.id + " " + std::to_string(row.result.successes));
+    for (std::size_t s = 0; s < table.grid.size(); ++s) {
+        for (const TargetRow& row : setting_target_rows(table, analysis.ladders, s)) {
+            rows.push_back(row.id + " " + std::to_string(row.result.successes));
+        }
     }
     EXPECT_EQ(rows,
               (std::vector<std::string>{"a 2", "a 2", "b 0", "b 0", "c 6", "c 6", "d 0", "d 0"}));

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +196,55 @@ TEST_F(WholeFileTest, AFileIsARegularFileOrALinkToOne) {
     EXPECT_FALSE(is_file(folder_ + "/dangling"));
     EXPECT_FALSE(is_file(folder_));
     EXPECT_FALSE(is_file(folder_ + "/missing"));
+}
+
+// Lines of a few bytes each, passed on after every line: well past two pieces in all.
+void make_numbered_lines(PiecewiseText& out) {
+    for (int line = 0; line < 400000; ++line) {
+        out.text += "line " + std::to_string(line) + "\n";
+        pass_on(out);
+    }
+}
+
+TEST_F(WholeFileTest, AFileMadeInPiecesHoldsTheWholeTextAndNoPieceIsHeldWhole) {
+    const std::string whole = made_text(make_numbered_lines);
+    ASSERT_GT(whole.size(), 2 * kPieceBytes);
+    const std::string path = folder_ + "/targets.csv";
+    write_file(path, "old\n");
+    std::size_t most_held = 0;
+    EXPECT_TRUE(write_made_file(path, [&](PiecewiseText& out) {
+        make_numbered_lines(out);
+        most_held = std::max(most_held, out.text.size());
+    }));
+    EXPECT_EQ(read_file(path), whole);
+    EXPECT_LT(most_held, kPieceBytes);
+    EXPECT_EQ(list_directory(folder_), std::vector<std::string>{"targets.csv"});
+}
+
+// A write that fails after the first pieces went out (the file size limit, its signal ignored)
+// leaves the former file as it was, no temporary beside it, and says why.
+TEST_F(WholeFileTest, AFileMadeInPiecesThatFailsHalfWayKeepsWhatWasThere) {
+    const std::string path = folder_ + "/budgets.csv";
+    write_file(path, "old\n");
+    struct rlimit former {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &former), 0);
+    const auto former_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = former;
+    limited.rlim_cur = 3 * kPieceBytes / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool still_in_pieces = false;
+    const bool written = write_made_file(path, [&](PiecewiseText& out) {
+        make_numbered_lines(out);
+        still_in_pieces = out.text.size() < kPieceBytes;
+    });
+    const int error = errno;
+    ::setrlimit(RLIMIT_FSIZE, &former);
+    ::signal(SIGXFSZ, former_handler);
+    EXPECT_TRUE(still_in_pieces);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(read_file(path), "old\n");
+    EXPECT_EQ(list_directory(folder_), std::vector<std::string>{"budgets.csv"});
 }
 
 TEST_F(WholeFileTest, ATemporaryInProgressIsKnownByItsName) {

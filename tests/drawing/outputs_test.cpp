@@ -58,14 +58,15 @@ AnalysisOutputs outputs_on(unsigned threads, const RunsTable& table) {
     return outputs;
 }
 
-// Small groups, compared side by side, and one group large enough that its comparisons take
-// the pool one after another, their drawn arrangements spread over it.
+// Small groups, compared side by side; one group large enough that its comparisons take the
+// pool one after another, their drawn arrangements spread over it; and many one-run settings,
+// whose files and table are made in many blocks side by side.
 TEST(AnalysisOutputs, EveryFileTheSameOnOneThreadAndOnSeveral) {
     const struct {
         int objectives;
         long long settings;
         int runs;
-    } cases[] = {{3, 4, 12}, {1, 2, static_cast<int>(kSplitRanks / 2) + 50}};
+    } cases[] = {{3, 4, 12}, {1, 2, static_cast<int>(kSplitRanks / 2) + 50}, {500, 9, 1}};
     for (const auto& c : cases) {
         const RunsTable table = scattered_table(c.objectives, c.settings, c.runs);
         const AnalysisOutputs alone = outputs_on(1, table);

@@ -299,8 +299,10 @@ TEST_F(InputFormatsTest, EveryFormatAndDirectionGivesTheFiguresWorkedByHand) {
         EXPECT_DOUBLE_EQ(row.ecdf_area, fixture.ecdf_area);
         EXPECT_DOUBLE_EQ(row.summary.final_median, fixture.final_median);
         ASSERT_EQ(analysis.budgets.size(), 1u);
-        EXPECT_DOUBLE_EQ(analysis.budgets[0].result.best_median, fixture.median_at_35);
-        EXPECT_EQ(analysis.budgets[0].result.successes, 1);
+        const std::vector<BudgetRow> budgets = budget_rows(read.table, analysis.budgets[0]);
+        ASSERT_EQ(budgets.size(), 1u);
+        EXPECT_DOUBLE_EQ(budgets[0].result.best_median, fixture.median_at_35);
+        EXPECT_EQ(budgets[0].result.successes, 1);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "csv.h"
 #include "generation_tables.h"
+#include "parallel.h"
 #include "program_runner.h"
 #include "result_tables.h"
 #include "scratch_folder.h"
@@ -101,6 +102,26 @@ TEST(CsvTables, GenerationLinesStandUnderTheirColumnsQuotedWhereTheyMustBe) {
     std::string ioh = csv_header(iohanalyzer_table());
     append_csv_rows(ioh, iohanalyzer_table(), rows);
     EXPECT_EQ(ioh.substr(ioh.find('\n') + 1), "30,19.031,2,a,2,41,-0.5\n60,18.531,2,a,2,41,-1\n");
+}
+
+// Blocks of rows made side by side, one of them holding a field that must be quoted: every
+// line stands as csv_text writes it, in the rows' order, on any number of threads.
+TEST(CsvTables, AFileMadeInBlocksIsTheTextOfAllItsRowsInOrder) {
+    std::vector<SummaryRow> rows;
+    for (std::size_t r = 0; r < 3 * kRowsABlock + 5; ++r) {
+        rows.push_back(summary_row("s" + std::to_string(r)));
+    }
+    rows[kRowsABlock + 7].id = "needs \"quotes\", here";
+    const std::string whole = csv_text(summary_table(), rows);
+    for (unsigned threads : {1u, 3u, 8u}) {
+        set_parallel_threads(threads);
+        const std::string made =
+            made_text([&](PiecewiseText& out) { make_csv(out, summary_table(), rows); });
+        set_parallel_threads(0);
+        EXPECT_EQ(made, whole) << threads << " threads";
+    }
+    EXPECT_EQ(column_of(whole, "setting").at(kRowsABlock + 7), "needs \"quotes\", here");
+    EXPECT_EQ(column_of(whole, "setting").back(), "s" + std::to_string(3 * kRowsABlock + 4));
 }
 
 TEST(CsvFiles, SummaryReadsBackWhatThePicturesTake) {
