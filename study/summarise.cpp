@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "option_table.h"
 #include "options.h"
 #include "outputs.h"
+#include "parallel.h"
 #include "picture_plan.h"
 #include "pictures.h"
 #include "report.h"
@@ -43,12 +47,15 @@ struct Study {
 // stops one of them leaves none of them behind.
 std::vector<FileInProgress*> files_in_progress;
 
+// May be called from a task on the pool while other tasks run: it ends the process without
+// destroying the statics that they may use.
 [[noreturn]] void fail(const std::string& message) {
     for (FileInProgress* file : files_in_progress) {
         abandon_file(*file);
     }
+    std::cout << std::flush;
     std::cerr << "gaminimize-study-summarise: " << message << std::endl;
-    std::exit(1);
+    std::_Exit(1);
 }
 
 double to_double(const std::string& text, const std::string& where) {
@@ -115,9 +122,11 @@ void flush_output(Output& output) {
     output.buffer.clear();
 }
 
-void maybe_flush(Output& output) {
-    if (output.buffer.size() > (1 << 20)) {
-        flush_output(output);
+// Writes text after what the buffer holds.
+void write_to_output(Output& output, std::string_view text) {
+    flush_output(output);
+    if (std::fwrite(text.data(), 1, text.size(), output.file.stream) != text.size()) {
+        fail("cannot write " + output.file.path + ": " + std::strerror(errno));
     }
 }
 
@@ -134,8 +143,8 @@ void write_text_file(const std::string& path, const std::string& text);
 
 // A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
 // (find_same_runs compares the reports themselves).
-unsigned long long hash_report(const std::string& report, unsigned long long hash) {
-    hash = (hash ^ report.size()) * 0x9E3779B97F4A7C15ull;
+unsigned long long hash_report(const std::string& report) {
+    unsigned long long hash = report.size() * 0x9E3779B97F4A7C15ull;
     std::size_t at = 0;
     for (; at + 8 <= report.size(); at += 8) {
         unsigned long long word = 0;
@@ -166,16 +175,6 @@ GenerationTables open_generation_tables(const Study& study) {
         tables.iohanalyzer.buffer = csv_header(iohanalyzer_table());
     }
     return tables;
-}
-
-void append_generation_rows(GenerationTables& tables, const std::vector<GenerationRow>& rows) {
-    if (!tables.written) {
-        return;
-    }
-    append_csv_rows(tables.runs.buffer, runs_table(), rows);
-    append_csv_rows(tables.iohanalyzer.buffer, iohanalyzer_table(), rows);
-    maybe_flush(tables.runs);
-    maybe_flush(tables.iohanalyzer);
 }
 
 void finish_generation_tables(GenerationTables& tables) {
@@ -229,6 +228,7 @@ void begin_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSet
     const std::string program_folder =
         folder_path(folder_path(study.folder, kIohprofilerFolder), setting.program);
     ioh.meta_path = program_folder + "/IOHprofiler_" + function + ".json";
+    ioh.runs.clear();
     ioh.data_name =
         "data_" + function + "/IOHprofiler_f" + std::to_string(setting.objective) + "_DIM2.dat";
     std::error_code failed;
@@ -237,25 +237,6 @@ void begin_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSet
         fail("cannot make " + program_folder + "/data_" + function + ": " + failed.message());
     }
     open_output(ioh.data, program_folder + "/" + ioh.data_name);
-}
-
-// One run: its rows' best-so-far, and of its best point the line that reached it.
-void add_iohprofiler_run(IohprofilerSetting& ioh, const std::vector<GenerationRow>& rows,
-                         const GenerationLine& best, long long best_evaluations) {
-    ioh.data.buffer += "evaluations raw_y\n";
-    for (const GenerationRow& row : rows) {
-        append_whole(ioh.data.buffer, row.evaluations);
-        ioh.data.buffer += ' ';
-        ioh.data.buffer += row.best_so_far;
-        ioh.data.buffer += '\n';
-    }
-    maybe_flush(ioh.data);
-    ioh.runs += std::string(ioh.runs.empty() ? "" : "},\n\t\t\t{") +
-                "\"instance\": " + std::string(rows.front().seed) +
-                ", \"evals\": " + std::to_string(rows.back().evaluations) +
-                ", \"best\": {\"evals\": " + std::to_string(best_evaluations) +
-                ", \"y\": " + std::string(best.best) + ", \"x\": [" + std::string(best.x) + ", " +
-                std::string(best.y) + "]}";
 }
 
 void finish_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSetting& ioh) {
@@ -305,20 +286,103 @@ long long seeds_to_read(const Study& study, std::size_t s) {
     return seeds;
 }
 
-// Reads the first seeds runs of a setting, writes their rows and collects what the summary
-// needs; skip_missing: a run without a report is left out and named, not a failure (but a
-// setting without any is).
-SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
-                            GenerationTables& tables, bool skip_missing) {
-    const Setting& setting = study.table.grid[s];
-    const SettingFacts& facts = study.table.settings[s];
-    const int generations = static_cast<int>(setting.generations);
-    const long long per_generation = setting.population + setting.children;
-    SettingResults results;
-    std::vector<long long> evaluations;
-    for (int g = 0; g < generations; ++g) {
-        evaluations.push_back((g + 1) * per_generation);
+// What the summary keeps of one run read from its report.
+struct ReadRun {
+    std::string seed;
+    std::vector<double> best_so_far;
+    unsigned long long report_hash = 0;
+};
+
+// Seeds of one setting read together on the pool, and what they give: the rows of the tables
+// as they will be written, and the runs.
+struct ChunkPlace {
+    std::size_t setting = 0;
+    long long first_seed = 0;
+    long long seeds = 0;
+    bool setting_begins = false;
+    bool setting_ends = false;
+};
+
+struct SeedChunk {
+    ChunkPlace place;
+    std::string runs_rows;
+    std::string iohanalyzer_rows;
+    std::string iohprofiler_rows;  // of the setting's data file
+    std::string iohprofiler_runs;  // of its meta-data, one JSON object each, comma separated
+    std::vector<ReadRun> runs;
+    std::vector<std::string> missing_seeds;
+    std::string failure;  // of the first seed that failed, the seeds after it not read
+};
+
+// Rows a chunk holds at most, so that the chunks held at once stay small.
+constexpr long long kRowsPerChunk = 1024;
+
+// The chunks of each setting's first seeds[s] seeds, in the order they are written; a setting
+// without seeds has one empty chunk, which still begins and ends it.
+std::vector<ChunkPlace> plan_chunks(const Study& study, const std::vector<long long>& seeds) {
+    std::vector<ChunkPlace> chunks;
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        const long long per_chunk = std::max(1LL, kRowsPerChunk / study.table.grid[s].generations);
+        for (long long first = 0; first == 0 || first < seeds[s]; first += per_chunk) {
+            ChunkPlace& chunk = chunks.emplace_back();
+            chunk.setting = s;
+            chunk.first_seed = study.options.first_seed + first;
+            chunk.seeds = std::min(per_chunk, seeds[s] - first);
+            chunk.setting_begins = first == 0;
+        }
+        chunks.back().setting_ends = true;
     }
+    return chunks;
+}
+
+// The evaluations a run of the setting has made by the end of each generation.
+std::vector<long long> evaluations_by_generation(const Setting& setting) {
+    std::vector<long long> evaluations;
+    for (long long g = 1; g <= setting.generations; ++g) {
+        evaluations.push_back(g * (setting.population + setting.children));
+    }
+    return evaluations;
+}
+
+// Empties the chunk for the seeds at place, keeping its buffers' memory.
+void start_chunk(SeedChunk& chunk, const ChunkPlace& place) {
+    chunk.place = place;
+    chunk.runs_rows.clear();
+    chunk.iohanalyzer_rows.clear();
+    chunk.iohprofiler_rows.clear();
+    chunk.iohprofiler_runs.clear();
+    chunk.runs.clear();
+    chunk.missing_seeds.clear();
+    chunk.failure.clear();
+}
+
+// One run's best-so-far and line that reached its best point, in the meta-data's words.
+std::string iohprofiler_run(const std::vector<GenerationRow>& rows, const GenerationLine& best,
+                            long long best_evaluations) {
+    return "\"instance\": " + std::string(rows.front().seed) +
+           ", \"evals\": " + std::to_string(rows.back().evaluations) +
+           ", \"best\": {\"evals\": " + std::to_string(best_evaluations) +
+           ", \"y\": " + std::string(best.best) + ", \"x\": [" + std::string(best.x) + ", " +
+           std::string(best.y) + "]}";
+}
+
+void add_iohprofiler_rows(std::string& data, const std::vector<GenerationRow>& rows) {
+    data += "evaluations raw_y\n";
+    for (const GenerationRow& row : rows) {
+        append_whole(data, row.evaluations);
+        data += ' ';
+        data += row.best_so_far;
+        data += '\n';
+    }
+}
+
+// Reads the chunk's reports and fills it; touches nothing outside it, so that chunks are read
+// side by side. skip_missing: a run without a report is left out and named.
+void read_chunk(const Study& study, bool tables_written, bool skip_missing, SeedChunk& chunk) {
+    const Setting& setting = study.table.grid[chunk.place.setting];
+    const SettingFacts& facts = study.table.settings[chunk.place.setting];
+    const int generations = static_cast<int>(setting.generations);
+    const std::vector<long long> evaluations = evaluations_by_generation(setting);
     // What every row of the setting says alike.
     const std::string population = std::to_string(setting.population);
     const std::string children = std::to_string(setting.children);
@@ -332,24 +396,25 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
     description.generations = generations_text;
     description.known_minimum = facts.known;
     std::vector<GenerationLine> lines;
+    std::vector<GenerationRow> rows;
+    std::string report;
     std::string error;
-    IohprofilerSetting ioh;
-    if (tables.written) {
-        begin_iohprofiler_setting(study, s, ioh);
-    }
-    for (long long seed = study.options.first_seed; seed < study.options.first_seed + seeds;
-         ++seed) {
-        const std::string seed_text = std::to_string(seed);
+    const ChunkPlace& place = chunk.place;
+    for (long long seed = place.first_seed; seed < place.first_seed + place.seeds; ++seed) {
+        std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
         if (skip_missing && !std::filesystem::exists(path)) {
-            results.missing_seeds.push_back(seed_text);
+            chunk.missing_seeds.push_back(seed_text);
             continue;
         }
-        const std::string report = read_or_fail(path);
-        results.reports_hash = hash_report(report, results.reports_hash);
+        if (!read_whole_file(path, report)) {
+            chunk.failure = "cannot read " + path + ": " + std::strerror(errno);
+            return;
+        }
         if (!parse_report(report, generations, lines, error)) {
-            fail(path + ": not the report of a run of " + std::to_string(generations) +
-                 " generations: " + error);
+            chunk.failure = path + ": not the report of a run of " + std::to_string(generations) +
+                            " generations: " + error;
+            return;
         }
         std::vector<double> bests;
         for (int g = 0; g < generations; ++g) {
@@ -357,8 +422,7 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
         }
         const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         std::vector<double> best_so_far;
-        std::vector<GenerationRow> rows;
-        rows.reserve(generations);
+        rows.clear();
         for (int g = 0; g < generations; ++g) {
             best_so_far.push_back(lines[so_far[g]].best_value);
             GenerationRow& row = rows.emplace_back(description);
@@ -372,21 +436,111 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
             row.best_so_far = lines[so_far[g]].best;
             row.best_so_far_value = best_so_far.back();
         }
-        append_generation_rows(tables, rows);
-        if (tables.written) {
-            add_iohprofiler_run(ioh, rows, lines[so_far.back()], evaluations[so_far.back()]);
+        if (tables_written) {
+            append_csv_rows(chunk.runs_rows, runs_table(), rows);
+            append_csv_rows(chunk.iohanalyzer_rows, iohanalyzer_table(), rows);
+            add_iohprofiler_rows(chunk.iohprofiler_rows, rows);
+            if (!chunk.iohprofiler_runs.empty()) {
+                chunk.iohprofiler_runs += "},\n\t\t\t{";
+            }
+            chunk.iohprofiler_runs +=
+                iohprofiler_run(rows, lines[so_far.back()], evaluations[so_far.back()]);
         }
-        add_run(results, facts, study.options.target, seed_text, evaluations,
-                std::move(best_so_far), evaluations.back());
+        chunk.runs.push_back({std::move(seed_text), std::move(best_so_far), hash_report(report)});
+    }
+}
+
+// The setting whose chunks are being taken, one after another.
+struct SettingInProgress {
+    IohprofilerSetting ioh;  // where it stays while its data file is open (fail() finds it)
+    std::vector<long long> evaluations;
+};
+
+// Writes the chunk's rows and adds its runs to its setting's results, in the order of the
+// chunks; fails as reading it did, or where a setting ends without any run.
+void take_chunk(Study& study, GenerationTables& tables, bool skip_missing,
+                SettingInProgress& current, SeedChunk& chunk) {
+    const std::size_t s = chunk.place.setting;
+    const Setting& setting = study.table.grid[s];
+    SettingResults& results = study.table.results[s];
+    if (chunk.place.setting_begins) {
+        current.evaluations = evaluations_by_generation(setting);
+        if (tables.written) {
+            begin_iohprofiler_setting(study, s, current.ioh);
+        }
+    }
+    if (tables.written) {
+        write_to_output(tables.runs, chunk.runs_rows);
+        write_to_output(tables.iohanalyzer, chunk.iohanalyzer_rows);
+        write_to_output(current.ioh.data, chunk.iohprofiler_rows);
+        if (!current.ioh.runs.empty() && !chunk.iohprofiler_runs.empty()) {
+            current.ioh.runs += "},\n\t\t\t{";
+        }
+        current.ioh.runs += chunk.iohprofiler_runs;
+    }
+    for (ReadRun& run : chunk.runs) {
+        results.reports_hash = (results.reports_hash ^ run.report_hash) * 0x100000001B3ull;
+        add_run(results, study.table.settings[s], study.options.target, std::move(run.seed),
+                current.evaluations, std::move(run.best_so_far), current.evaluations.back());
+    }
+    results.missing_seeds.insert(results.missing_seeds.end(), chunk.missing_seeds.begin(),
+                                 chunk.missing_seeds.end());
+    if (!chunk.failure.empty()) {
+        fail(chunk.failure);
+    }
+    if (!chunk.place.setting_ends) {
+        return;
     }
     if (skip_missing && results.runs.runs.empty()) {
-        fail("setting " + facts.id + " has no report under " + study.runs +
+        fail("setting " + study.table.settings[s].id + " has no report under " + study.runs +
              ": --skip-missing leaves out some runs of a setting, never all");
     }
     if (tables.written) {
-        finish_iohprofiler_setting(study, s, ioh);
+        finish_iohprofiler_setting(study, s, current.ioh);
     }
-    return results;
+}
+
+// Reads the first seeds[s] runs of each setting s into the table's results and writes their
+// rows. The chunks are read side by side on the pool and taken in their order by whichever
+// thread finds the next one read, so that no thread waits for another's turn (on a busy machine
+// a thread woken for its turn may wait long for a CPU); the files, the results and the first
+// failure are those of reading one seed after another. A chunk is read into a slot of a window
+// once the chunk before it there is taken, so that memory does not grow with the runs.
+void read_settings(Study& study, const std::vector<long long>& seeds, GenerationTables& tables,
+                   bool skip_missing) {
+    study.table.results.assign(study.table.grid.size(), SettingResults());
+    const std::vector<ChunkPlace> plan = plan_chunks(study, seeds);
+    const std::size_t window = 2 * static_cast<std::size_t>(parallel_threads());
+    std::vector<SeedChunk> slots(window);  // chunk k in slot k % window
+    std::vector<bool> read(window, false);
+    SettingInProgress current;
+    std::mutex mutex;
+    std::condition_variable slot_freed;
+    std::size_t next_to_take = 0;
+    bool taking = false;  // whether a thread is taking chunks
+    for_each_in_parallel(plan.size(), [&](std::size_t k) {
+        SeedChunk& chunk = slots[k % window];
+        std::unique_lock<std::mutex> lock(mutex);
+        slot_freed.wait(lock, [&] { return k < next_to_take + window; });
+        lock.unlock();
+        start_chunk(chunk, plan[k]);
+        read_chunk(study, tables.written, skip_missing, chunk);
+        lock.lock();
+        read[k % window] = true;
+        if (taking) {
+            return;
+        }
+        taking = true;
+        while (read[next_to_take % window]) {
+            lock.unlock();
+            take_chunk(study, tables, skip_missing, current, slots[next_to_take % window]);
+            lock.lock();
+            read[next_to_take % window] = false;
+            ++next_to_take;
+            slot_freed.notify_all();
+        }
+        taking = false;
+    });
 }
 
 // Whether the two settings' reports are byte for byte the same, seed by seed (both of the
@@ -432,13 +586,19 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// The first seeds of each setting that the summary reads.
+std::vector<long long> seeds_to_read_per_setting(const Study& study) {
+    std::vector<long long> seeds;
+    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
+        seeds.push_back(seeds_to_read(study, s));
+    }
+    return seeds;
+}
+
 // The race replayed on the runs made, with what the summary reads of each setting.
 Race replay_study_race(Study& study) {
     GenerationTables none;
-    study.table.results.clear();
-    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none, false));
-    }
+    read_settings(study, seeds_to_read_per_setting(study), none, false);
     study.table.race = study_race_plan(study.options);
     return replay_race(study.table, *study.table.race);
 }
@@ -581,10 +741,7 @@ int main(int argc, char** argv) {
         check_race_made(study);
     }
     GenerationTables tables = open_generation_tables(study);
-    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(
-            read_setting(study, s, seeds_to_read(study, s), tables, skip_missing));
-    }
+    read_settings(study, seeds_to_read_per_setting(study), tables, skip_missing);
     finish_generation_tables(tables);
     const AnalysisOutputs outputs = analysis_outputs(
         study.table, find_same_runs(study), study.folder,
