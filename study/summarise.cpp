@@ -314,8 +314,10 @@ struct SeedChunk {
     std::string failure;  // of the first seed that failed, the seeds after it not read
 };
 
-// Rows a chunk holds at most, so that the chunks held at once stay small.
+// Rows a chunk holds at most (but one run's), and all the chunks held at once, so that the
+// memory they take stays small.
 constexpr long long kRowsPerChunk = 1024;
+constexpr long long kRowsInWindow = 64 * kRowsPerChunk;
 
 // The chunks of each setting's first seeds[s] seeds, in the order they are written; a setting
 // without seeds has one empty chunk, which still begins and ends it.
@@ -342,6 +344,16 @@ std::vector<long long> evaluations_by_generation(const Setting& setting) {
         evaluations.push_back(g * (setting.population + setting.children));
     }
     return evaluations;
+}
+
+// The chunks held at once: two a thread, fewer where runs are long.
+std::size_t window_of(const Study& study, const std::vector<ChunkPlace>& plan) {
+    long long largest = 1;
+    for (const ChunkPlace& chunk : plan) {
+        largest = std::max(largest, chunk.seeds * study.table.grid[chunk.setting].generations);
+    }
+    return static_cast<std::size_t>(
+        std::clamp(kRowsInWindow / largest, 1LL, 2LL * parallel_threads()));
 }
 
 // Empties the chunk for the seeds at place, keeping its buffers' memory.
@@ -510,7 +522,7 @@ void read_settings(Study& study, const std::vector<long long>& seeds, Generation
                    bool skip_missing) {
     study.table.results.assign(study.table.grid.size(), SettingResults());
     const std::vector<ChunkPlace> plan = plan_chunks(study, seeds);
-    const std::size_t window = 2 * static_cast<std::size_t>(parallel_threads());
+    const std::size_t window = window_of(study, plan);
     std::vector<SeedChunk> slots(window);  // chunk k in slot k % window
     std::vector<bool> read(window, false);
     SettingInProgress current;

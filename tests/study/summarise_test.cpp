@@ -263,23 +263,25 @@ TEST(Summariser, NamesAReportOfTheWrongShape) {
     remove_tree(study);
 }
 
-// Settings of 120 seeds, their reports read in chunks of 51, 3 and 51 seeds (about a thousand
-// rows each), every value its own so that a row, run or setting out of place shows.
-std::string many_chunk_study() {
+struct ReportedSetting {
+    std::string id;
+    int generations;
+};
+
+// A study of the settings, runs seeds each, every value its own so that a row, run or setting
+// out of place shows.
+std::string study_of(int runs, const std::vector<ReportedSetting>& grid) {
     const std::string study = make_temporary_directory();
-    write_file(study + "/study.conf", "runs=120\nfirst-seed=1\ntarget=0.001\n");
+    write_file(study + "/study.conf",
+               "runs=" + std::to_string(runs) + "\nfirst-seed=1\ntarget=0.001\n");
     std::string settings =
         "setting,objective,program,population,children,generations,known_minimum,known_x,"
         "known_y\n";
-    const struct {
-        const char* id;
-        int generations;
-    } grid[] = {{"a", 20}, {"b", 300}, {"c", 20}};
-    for (const auto& setting : grid) {
-        settings += std::string(setting.id) + ",1,gaminimize,2,1," +
-                    std::to_string(setting.generations) + ",-1,50,50\n";
+    for (const ReportedSetting& setting : grid) {
+        settings +=
+            setting.id + ",1,gaminimize,2,1," + std::to_string(setting.generations) + ",-1,50,50\n";
         make_directory_tree(study + "/runs/" + setting.id);
-        for (int seed = 1; seed <= 120; ++seed) {
+        for (int seed = 1; seed <= runs; ++seed) {
             std::vector<std::string> best;
             for (int g = 0; g < setting.generations; ++g) {
                 best.push_back(stream_text(((seed * 7 + g * 13 + setting.id[0]) % 101) / 50.0 - 1));
@@ -291,6 +293,13 @@ std::string many_chunk_study() {
     write_file(study + "/settings.csv", settings);
     return study;
 }
+
+// Settings of 120 seeds, their reports read in chunks of 51, 3 and 51 seeds (about a thousand
+// rows each).
+const std::vector<ReportedSetting> kManyChunks = {{"a", 20}, {"b", 300}, {"c", 20}};
+
+// Runs so long that one chunk at a time is held, beside a setting of short runs.
+const std::vector<ReportedSetting> kLongRuns = {{"l", 33000}, {"m", 5}};
 
 std::vector<int> allowed_cpus() {
     cpu_set_t set;
@@ -346,18 +355,23 @@ void remove_outputs(const std::string& study) {
 
 // The summary of the same reports on one CPU and on several: every file (runs.csv,
 // iohanalyzer.csv, iohprofiler/, the summaries, the pictures' data) and the table the same,
-// with every report and with some missing, left out by --skip-missing.
+// with every report, with some missing (left out by --skip-missing) and with runs so long that
+// the chunks are read one at a time.
 TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
     const std::vector<int> allowed = allowed_cpus();
     if (allowed.size() < 2) {
         GTEST_SKIP() << "one CPU: no other thread count to compare with";
     }
-    const std::string study = many_chunk_study();
     const struct {
+        int runs;
+        std::vector<ReportedSetting> grid;
         std::vector<std::string> missing;
         std::vector<std::string> options;
-    } cases[] = {{{}, {}}, {{"a/7", "a/80", "b/3", "b/119"}, {"--skip-missing"}}};
+    } cases[] = {{120, kManyChunks, {}, {}},
+                 {120, kManyChunks, {"a/7", "a/80", "b/3", "b/119"}, {"--skip-missing"}},
+                 {3, kLongRuns, {}, {}}};
     for (const auto& c : cases) {
+        const std::string study = study_of(c.runs, c.grid);
         for (const std::string& report : c.missing) {
             remove_tree(study + "/runs/" + report);
         }
@@ -380,7 +394,9 @@ TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
             }
             if (cpus == 1) {
                 ASSERT_GT(split_lines(files["runs.csv"]).size(), 10000u);
-                ASSERT_EQ(files.count("iohprofiler/gaminimize/IOHprofiler_f1_3.json"), 1u);
+                ASSERT_EQ(files.count("iohprofiler/gaminimize/IOHprofiler_f1_" +
+                                      std::to_string(c.grid.size()) + ".json"),
+                          1u);
                 alone = files;
                 alone_table = run.out;
                 continue;
@@ -391,8 +407,8 @@ TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
             }
             EXPECT_EQ(run.out, alone_table) << cpus << " CPUs";
         }
+        remove_tree(study);
     }
-    remove_tree(study);
 }
 
 // Broken reports in chunks read side by side: whatever the threads, the summary fails on the
@@ -401,7 +417,7 @@ TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
 // in b's, which threads of their own reach sooner.
 TEST(Summariser, NamesTheFirstBrokenReportInOrderOnAnyThreads) {
     const std::vector<int> allowed = allowed_cpus();
-    const std::string study = many_chunk_study();
+    const std::string study = study_of(120, kManyChunks);
     write_file(study + "/runs/a/120", fixture_report({"1", "2"}));
     write_file(study + "/runs/b/1", fixture_report({"1"}));
     remove_tree(study + "/runs/c/2");
