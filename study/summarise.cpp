@@ -293,9 +293,9 @@ struct ReadRun {
     unsigned long long report_hash = 0;
 };
 
-// Seeds of one setting read together on the pool, and what they give: the rows of the tables
-// as they will be written, and the runs.
-struct ChunkPlace {
+// Seeds of one setting read together, and what they give: the rows of the tables as they will
+// be written, and the runs. Pieces in a row make a chunk, read on the pool by one thread.
+struct PiecePlace {
     std::size_t setting = 0;
     long long first_seed = 0;
     long long seeds = 0;
@@ -303,8 +303,8 @@ struct ChunkPlace {
     bool setting_ends = false;
 };
 
-struct SeedChunk {
-    ChunkPlace place;
+struct SeedPiece {
+    PiecePlace place;
     std::string runs_rows;
     std::string iohanalyzer_rows;
     std::string iohprofiler_rows;  // of the setting's data file
@@ -314,27 +314,48 @@ struct SeedChunk {
     std::string failure;  // of the first seed that failed, the seeds after it not read
 };
 
-// Rows a chunk holds at most (but one run's), and all the chunks held at once, so that the
-// memory they take stays small.
+// The rows of a chunk, about (one run's at least), and of all the chunks held at once, so that
+// the memory they take stays small and the chunks are few where settings have few runs.
 constexpr long long kRowsPerChunk = 1024;
 constexpr long long kRowsInWindow = 64 * kRowsPerChunk;
 
-// The chunks of each setting's first seeds[s] seeds, in the order they are written; a setting
-// without seeds has one empty chunk, which still begins and ends it.
-std::vector<ChunkPlace> plan_chunks(const Study& study, const std::vector<long long>& seeds) {
-    std::vector<ChunkPlace> chunks;
+// The pieces of each setting's first seeds[s] seeds, in the order they are written; a setting
+// without seeds has one empty piece, which still begins and ends it.
+std::vector<PiecePlace> plan_pieces(const Study& study, const std::vector<long long>& seeds) {
+    std::vector<PiecePlace> pieces;
     for (std::size_t s = 0; s < seeds.size(); ++s) {
-        const long long per_chunk = std::max(1LL, kRowsPerChunk / study.table.grid[s].generations);
-        for (long long first = 0; first == 0 || first < seeds[s]; first += per_chunk) {
-            ChunkPlace& chunk = chunks.emplace_back();
-            chunk.setting = s;
-            chunk.first_seed = study.options.first_seed + first;
-            chunk.seeds = std::min(per_chunk, seeds[s] - first);
-            chunk.setting_begins = first == 0;
+        const long long per_piece = std::max(1LL, kRowsPerChunk / study.table.grid[s].generations);
+        for (long long first = 0; first == 0 || first < seeds[s]; first += per_piece) {
+            PiecePlace& piece = pieces.emplace_back();
+            piece.setting = s;
+            piece.first_seed = study.options.first_seed + first;
+            piece.seeds = std::min(per_piece, seeds[s] - first);
+            piece.setting_begins = first == 0;
         }
-        chunks.back().setting_ends = true;
+        pieces.back().setting_ends = true;
     }
-    return chunks;
+    return pieces;
+}
+
+// The rows of a piece, an empty one counted as one.
+long long rows_of(const Study& study, const PiecePlace& piece) {
+    return std::max(1LL, piece.seeds * study.table.grid[piece.setting].generations);
+}
+
+// Where each chunk's pieces begin, and last the end of the pieces: pieces in a row until the
+// chunk has kRowsPerChunk rows.
+std::vector<std::size_t> chunk_starts(const Study& study, const std::vector<PiecePlace>& pieces) {
+    std::vector<std::size_t> starts;
+    long long rows = kRowsPerChunk;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        if (rows >= kRowsPerChunk) {
+            starts.push_back(p);
+            rows = 0;
+        }
+        rows += rows_of(study, pieces[p]);
+    }
+    starts.push_back(pieces.size());
+    return starts;
 }
 
 // The evaluations a run of the setting has made by the end of each generation.
@@ -347,25 +368,30 @@ std::vector<long long> evaluations_by_generation(const Setting& setting) {
 }
 
 // The chunks held at once: two a thread, fewer where runs are long.
-std::size_t window_of(const Study& study, const std::vector<ChunkPlace>& plan) {
+std::size_t window_of(const Study& study, const std::vector<PiecePlace>& pieces,
+                      const std::vector<std::size_t>& starts) {
     long long largest = 1;
-    for (const ChunkPlace& chunk : plan) {
-        largest = std::max(largest, chunk.seeds * study.table.grid[chunk.setting].generations);
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        long long rows = 0;
+        for (std::size_t p = starts[k]; p < starts[k + 1]; ++p) {
+            rows += rows_of(study, pieces[p]);
+        }
+        largest = std::max(largest, rows);
     }
     return static_cast<std::size_t>(
         std::clamp(kRowsInWindow / largest, 1LL, 2LL * parallel_threads()));
 }
 
-// Empties the chunk for the seeds at place, keeping its buffers' memory.
-void start_chunk(SeedChunk& chunk, const ChunkPlace& place) {
-    chunk.place = place;
-    chunk.runs_rows.clear();
-    chunk.iohanalyzer_rows.clear();
-    chunk.iohprofiler_rows.clear();
-    chunk.iohprofiler_runs.clear();
-    chunk.runs.clear();
-    chunk.missing_seeds.clear();
-    chunk.failure.clear();
+// Empties the piece for the seeds at place, keeping its buffers' memory.
+void start_piece(SeedPiece& piece, const PiecePlace& place) {
+    piece.place = place;
+    piece.runs_rows.clear();
+    piece.iohanalyzer_rows.clear();
+    piece.iohprofiler_rows.clear();
+    piece.iohprofiler_runs.clear();
+    piece.runs.clear();
+    piece.missing_seeds.clear();
+    piece.failure.clear();
 }
 
 // One run's best-so-far and line that reached its best point, in the meta-data's words.
@@ -388,11 +414,11 @@ void add_iohprofiler_rows(std::string& data, const std::vector<GenerationRow>& r
     }
 }
 
-// Reads the chunk's reports and fills it; touches nothing outside it, so that chunks are read
+// Reads the piece's reports and fills it; touches nothing outside it, so that pieces are read
 // side by side. skip_missing: a run without a report is left out and named.
-void read_chunk(const Study& study, bool tables_written, bool skip_missing, SeedChunk& chunk) {
-    const Setting& setting = study.table.grid[chunk.place.setting];
-    const SettingFacts& facts = study.table.settings[chunk.place.setting];
+void read_piece(const Study& study, bool tables_written, bool skip_missing, SeedPiece& piece) {
+    const Setting& setting = study.table.grid[piece.place.setting];
+    const SettingFacts& facts = study.table.settings[piece.place.setting];
     const int generations = static_cast<int>(setting.generations);
     const std::vector<long long> evaluations = evaluations_by_generation(setting);
     // What every row of the setting says alike.
@@ -411,20 +437,20 @@ void read_chunk(const Study& study, bool tables_written, bool skip_missing, Seed
     std::vector<GenerationRow> rows;
     std::string report;
     std::string error;
-    const ChunkPlace& place = chunk.place;
+    const PiecePlace& place = piece.place;
     for (long long seed = place.first_seed; seed < place.first_seed + place.seeds; ++seed) {
         std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
         if (skip_missing && !std::filesystem::exists(path)) {
-            chunk.missing_seeds.push_back(seed_text);
+            piece.missing_seeds.push_back(seed_text);
             continue;
         }
         if (!read_whole_file(path, report)) {
-            chunk.failure = "cannot read " + path + ": " + std::strerror(errno);
+            piece.failure = "cannot read " + path + ": " + std::strerror(errno);
             return;
         }
         if (!parse_report(report, generations, lines, error)) {
-            chunk.failure = path + ": not the report of a run of " + std::to_string(generations) +
+            piece.failure = path + ": not the report of a run of " + std::to_string(generations) +
                             " generations: " + error;
             return;
         }
@@ -449,58 +475,58 @@ void read_chunk(const Study& study, bool tables_written, bool skip_missing, Seed
             row.best_so_far_value = best_so_far.back();
         }
         if (tables_written) {
-            append_csv_rows(chunk.runs_rows, runs_table(), rows);
-            append_csv_rows(chunk.iohanalyzer_rows, iohanalyzer_table(), rows);
-            add_iohprofiler_rows(chunk.iohprofiler_rows, rows);
-            if (!chunk.iohprofiler_runs.empty()) {
-                chunk.iohprofiler_runs += "},\n\t\t\t{";
+            append_csv_rows(piece.runs_rows, runs_table(), rows);
+            append_csv_rows(piece.iohanalyzer_rows, iohanalyzer_table(), rows);
+            add_iohprofiler_rows(piece.iohprofiler_rows, rows);
+            if (!piece.iohprofiler_runs.empty()) {
+                piece.iohprofiler_runs += "},\n\t\t\t{";
             }
-            chunk.iohprofiler_runs +=
+            piece.iohprofiler_runs +=
                 iohprofiler_run(rows, lines[so_far.back()], evaluations[so_far.back()]);
         }
-        chunk.runs.push_back({std::move(seed_text), std::move(best_so_far), hash_report(report)});
+        piece.runs.push_back({std::move(seed_text), std::move(best_so_far), hash_report(report)});
     }
 }
 
-// The setting whose chunks are being taken, one after another.
+// The setting whose pieces are being taken, one after another.
 struct SettingInProgress {
     IohprofilerSetting ioh;  // where it stays while its data file is open (fail() finds it)
     std::vector<long long> evaluations;
 };
 
-// Writes the chunk's rows and adds its runs to its setting's results, in the order of the
-// chunks; fails as reading it did, or where a setting ends without any run.
-void take_chunk(Study& study, GenerationTables& tables, bool skip_missing,
-                SettingInProgress& current, SeedChunk& chunk) {
-    const std::size_t s = chunk.place.setting;
+// Writes the piece's rows and adds its runs to its setting's results, in the order of the
+// pieces; fails as reading it did, or where a setting ends without any run.
+void take_piece(Study& study, GenerationTables& tables, bool skip_missing,
+                SettingInProgress& current, SeedPiece& piece) {
+    const std::size_t s = piece.place.setting;
     const Setting& setting = study.table.grid[s];
     SettingResults& results = study.table.results[s];
-    if (chunk.place.setting_begins) {
+    if (piece.place.setting_begins) {
         current.evaluations = evaluations_by_generation(setting);
         if (tables.written) {
             begin_iohprofiler_setting(study, s, current.ioh);
         }
     }
     if (tables.written) {
-        write_to_output(tables.runs, chunk.runs_rows);
-        write_to_output(tables.iohanalyzer, chunk.iohanalyzer_rows);
-        write_to_output(current.ioh.data, chunk.iohprofiler_rows);
-        if (!current.ioh.runs.empty() && !chunk.iohprofiler_runs.empty()) {
+        write_to_output(tables.runs, piece.runs_rows);
+        write_to_output(tables.iohanalyzer, piece.iohanalyzer_rows);
+        write_to_output(current.ioh.data, piece.iohprofiler_rows);
+        if (!current.ioh.runs.empty() && !piece.iohprofiler_runs.empty()) {
             current.ioh.runs += "},\n\t\t\t{";
         }
-        current.ioh.runs += chunk.iohprofiler_runs;
+        current.ioh.runs += piece.iohprofiler_runs;
     }
-    for (ReadRun& run : chunk.runs) {
+    for (ReadRun& run : piece.runs) {
         results.reports_hash = (results.reports_hash ^ run.report_hash) * 0x100000001B3ull;
         add_run(results, study.table.settings[s], study.options.target, std::move(run.seed),
                 current.evaluations, std::move(run.best_so_far), current.evaluations.back());
     }
-    results.missing_seeds.insert(results.missing_seeds.end(), chunk.missing_seeds.begin(),
-                                 chunk.missing_seeds.end());
-    if (!chunk.failure.empty()) {
-        fail(chunk.failure);
+    results.missing_seeds.insert(results.missing_seeds.end(), piece.missing_seeds.begin(),
+                                 piece.missing_seeds.end());
+    if (!piece.failure.empty()) {
+        fail(piece.failure);
     }
-    if (!chunk.place.setting_ends) {
+    if (!piece.place.setting_ends) {
         return;
     }
     if (skip_missing && results.runs.runs.empty()) {
@@ -521,22 +547,29 @@ void take_chunk(Study& study, GenerationTables& tables, bool skip_missing,
 void read_settings(Study& study, const std::vector<long long>& seeds, GenerationTables& tables,
                    bool skip_missing) {
     study.table.results.assign(study.table.grid.size(), SettingResults());
-    const std::vector<ChunkPlace> plan = plan_chunks(study, seeds);
-    const std::size_t window = window_of(study, plan);
-    std::vector<SeedChunk> slots(window);  // chunk k in slot k % window
+    const std::vector<PiecePlace> pieces = plan_pieces(study, seeds);
+    const std::vector<std::size_t> starts = chunk_starts(study, pieces);
+    const std::size_t window = window_of(study, pieces, starts);
+    std::vector<std::vector<SeedPiece>> slots(window);  // chunk k in slot k % window
     std::vector<bool> read(window, false);
     SettingInProgress current;
     std::mutex mutex;
     std::condition_variable slot_freed;
     std::size_t next_to_take = 0;
     bool taking = false;  // whether a thread is taking chunks
-    for_each_in_parallel(plan.size(), [&](std::size_t k) {
-        SeedChunk& chunk = slots[k % window];
+    for_each_in_parallel(starts.size() - 1, [&](std::size_t k) {
+        std::vector<SeedPiece>& chunk = slots[k % window];
         std::unique_lock<std::mutex> lock(mutex);
         slot_freed.wait(lock, [&] { return k < next_to_take + window; });
         lock.unlock();
-        start_chunk(chunk, plan[k]);
-        read_chunk(study, tables.written, skip_missing, chunk);
+        chunk.resize(starts[k + 1] - starts[k]);
+        for (std::size_t p = 0; p < chunk.size(); ++p) {
+            start_piece(chunk[p], pieces[starts[k] + p]);
+        }
+        // The pieces after one that failed stay empty: the failure ends the summary first.
+        for (std::size_t p = 0; p < chunk.size() && (p == 0 || chunk[p - 1].failure.empty()); ++p) {
+            read_piece(study, tables.written, skip_missing, chunk[p]);
+        }
         lock.lock();
         read[k % window] = true;
         if (taking) {
@@ -545,7 +578,9 @@ void read_settings(Study& study, const std::vector<long long>& seeds, Generation
         taking = true;
         while (read[next_to_take % window]) {
             lock.unlock();
-            take_chunk(study, tables, skip_missing, current, slots[next_to_take % window]);
+            for (SeedPiece& piece : slots[next_to_take % window]) {
+                take_piece(study, tables, skip_missing, current, piece);
+            }
             lock.lock();
             read[next_to_take % window] = false;
             ++next_to_take;

@@ -294,8 +294,8 @@ std::string study_of(int runs, const std::vector<ReportedSetting>& grid) {
     return study;
 }
 
-// Settings of 120 seeds, their reports read in chunks of 51, 3 and 51 seeds (about a thousand
-// rows each).
+// Settings of 120 seeds, their reports read in pieces of 51, 3 and 51 seeds, chunks of about a
+// thousand rows: a's seeds 1 to 102, then 103 to 120 with b's 1 to 3, b's 4 to 9, 10 to 15 ...
 const std::vector<ReportedSetting> kManyChunks = {{"a", 20}, {"b", 300}, {"c", 20}};
 
 // Runs so long that one chunk at a time is held, beside a setting of short runs.
@@ -413,13 +413,13 @@ TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
 
 // Broken reports in chunks read side by side: whatever the threads, the summary fails on the
 // first in the order of the settings and seeds, as reading one after another does, and leaves
-// no table and no temporary behind. The first lies deep in a's last chunk, the second first
-// in b's, which threads of their own reach sooner.
+// no table and no temporary behind. The first lies deep in a's second chunk, the second first
+// in a later chunk, which a thread of its own reaches sooner.
 TEST(Summariser, NamesTheFirstBrokenReportInOrderOnAnyThreads) {
     const std::vector<int> allowed = allowed_cpus();
     const std::string study = study_of(120, kManyChunks);
     write_file(study + "/runs/a/120", fixture_report({"1", "2"}));
-    write_file(study + "/runs/b/1", fixture_report({"1"}));
+    write_file(study + "/runs/b/10", fixture_report({"1"}));
     remove_tree(study + "/runs/c/2");
     const struct {
         std::vector<std::string> options;
@@ -430,7 +430,7 @@ TEST(Summariser, NamesTheFirstBrokenReportInOrderOnAnyThreads) {
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         if (k == 2) {
             write_file(study + "/runs/a/120", read_file(study + "/runs/a/119"));
-            write_file(study + "/runs/b/1", read_file(study + "/runs/b/2"));
+            write_file(study + "/runs/b/10", read_file(study + "/runs/b/11"));
         }
         std::string alone;
         for (std::size_t cpus : {std::size_t(1), allowed.size()}) {
