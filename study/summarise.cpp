@@ -293,8 +293,7 @@ struct ReadRun {
     unsigned long long report_hash = 0;
 };
 
-// Seeds of one setting read together, and what they give: the rows of the tables as they will
-// be written, and the runs. Pieces in a row make a chunk, read on the pool by one thread.
+// Where a piece of seeds lies: its setting's seeds from first_seed on.
 struct PiecePlace {
     std::size_t setting = 0;
     long long first_seed = 0;
@@ -303,6 +302,8 @@ struct PiecePlace {
     bool setting_ends = false;
 };
 
+// Seeds of one setting read together, and what they give: the rows of the tables as they will
+// be written, and the runs. Pieces in a row make a chunk, read on the pool by one thread.
 struct SeedPiece {
     PiecePlace place;
     std::string runs_rows;
