@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "option_table.h"
 #include "options.h"
 #include "outputs.h"
+#include "parallel.h"
 #include "picture_plan.h"
 #include "pictures.h"
 #include "report.h"
@@ -43,12 +47,15 @@ struct Study {
 // stops one of them leaves none of them behind.
 std::vector<FileInProgress*> files_in_progress;
 
+// May be called from a task on the pool while other tasks run: it ends the process without
+// destroying the statics that they may use.
 [[noreturn]] void fail(const std::string& message) {
     for (FileInProgress* file : files_in_progress) {
         abandon_file(*file);
     }
+    std::cout << std::flush;
     std::cerr << "gaminimize-study-summarise: " << message << std::endl;
-    std::exit(1);
+    std::_Exit(1);
 }
 
 double to_double(const std::string& text, const std::string& where) {
@@ -115,9 +122,11 @@ void flush_output(Output& output) {
     output.buffer.clear();
 }
 
-void maybe_flush(Output& output) {
-    if (output.buffer.size() > (1 << 20)) {
-        flush_output(output);
+// Writes text after what the buffer holds.
+void write_to_output(Output& output, std::string_view text) {
+    flush_output(output);
+    if (std::fwrite(text.data(), 1, text.size(), output.file.stream) != text.size()) {
+        fail("cannot write " + output.file.path + ": " + std::strerror(errno));
     }
 }
 
@@ -134,8 +143,8 @@ void write_text_file(const std::string& path, const std::string& text);
 
 // A quick hash of a report, eight bytes at a time, only to find candidates for identical runs
 // (find_same_runs compares the reports themselves).
-unsigned long long hash_report(const std::string& report, unsigned long long hash) {
-    hash = (hash ^ report.size()) * 0x9E3779B97F4A7C15ull;
+unsigned long long hash_report(const std::string& report) {
+    unsigned long long hash = report.size() * 0x9E3779B97F4A7C15ull;
     std::size_t at = 0;
     for (; at + 8 <= report.size(); at += 8) {
         unsigned long long word = 0;
@@ -166,16 +175,6 @@ GenerationTables open_generation_tables(const Study& study) {
         tables.iohanalyzer.buffer = csv_header(iohanalyzer_table());
     }
     return tables;
-}
-
-void append_generation_rows(GenerationTables& tables, const std::vector<GenerationRow>& rows) {
-    if (!tables.written) {
-        return;
-    }
-    append_csv_rows(tables.runs.buffer, runs_table(), rows);
-    append_csv_rows(tables.iohanalyzer.buffer, iohanalyzer_table(), rows);
-    maybe_flush(tables.runs);
-    maybe_flush(tables.iohanalyzer);
 }
 
 void finish_generation_tables(GenerationTables& tables) {
@@ -229,6 +228,7 @@ void begin_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSet
     const std::string program_folder =
         folder_path(folder_path(study.folder, kIohprofilerFolder), setting.program);
     ioh.meta_path = program_folder + "/IOHprofiler_" + function + ".json";
+    ioh.runs.clear();
     ioh.data_name =
         "data_" + function + "/IOHprofiler_f" + std::to_string(setting.objective) + "_DIM2.dat";
     std::error_code failed;
@@ -237,25 +237,6 @@ void begin_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSet
         fail("cannot make " + program_folder + "/data_" + function + ": " + failed.message());
     }
     open_output(ioh.data, program_folder + "/" + ioh.data_name);
-}
-
-// One run: its rows' best-so-far, and of its best point the line that reached it.
-void add_iohprofiler_run(IohprofilerSetting& ioh, const std::vector<GenerationRow>& rows,
-                         const GenerationLine& best, long long best_evaluations) {
-    ioh.data.buffer += "evaluations raw_y\n";
-    for (const GenerationRow& row : rows) {
-        append_whole(ioh.data.buffer, row.evaluations);
-        ioh.data.buffer += ' ';
-        ioh.data.buffer += row.best_so_far;
-        ioh.data.buffer += '\n';
-    }
-    maybe_flush(ioh.data);
-    ioh.runs += std::string(ioh.runs.empty() ? "" : "},\n\t\t\t{") +
-                "\"instance\": " + std::string(rows.front().seed) +
-                ", \"evals\": " + std::to_string(rows.back().evaluations) +
-                ", \"best\": {\"evals\": " + std::to_string(best_evaluations) +
-                ", \"y\": " + std::string(best.best) + ", \"x\": [" + std::string(best.x) + ", " +
-                std::string(best.y) + "]}";
 }
 
 void finish_iohprofiler_setting(const Study& study, std::size_t s, IohprofilerSetting& ioh) {
@@ -305,20 +286,142 @@ long long seeds_to_read(const Study& study, std::size_t s) {
     return seeds;
 }
 
-// Reads the first seeds runs of a setting, writes their rows and collects what the summary
-// needs; skip_missing: a run without a report is left out and named, not a failure (but a
-// setting without any is).
-SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
-                            GenerationTables& tables, bool skip_missing) {
-    const Setting& setting = study.table.grid[s];
-    const SettingFacts& facts = study.table.settings[s];
-    const int generations = static_cast<int>(setting.generations);
-    const long long per_generation = setting.population + setting.children;
-    SettingResults results;
-    std::vector<long long> evaluations;
-    for (int g = 0; g < generations; ++g) {
-        evaluations.push_back((g + 1) * per_generation);
+// What the summary keeps of one run read from its report.
+struct ReadRun {
+    std::string seed;
+    std::vector<double> best_so_far;
+    unsigned long long report_hash = 0;
+};
+
+// Where a piece of seeds lies: its setting's seeds from first_seed on.
+struct PiecePlace {
+    std::size_t setting = 0;
+    long long first_seed = 0;
+    long long seeds = 0;
+    bool setting_begins = false;
+    bool setting_ends = false;
+};
+
+// Seeds of one setting read together, and what they give: the rows of the tables as they will
+// be written, and the runs. Pieces in a row make a chunk, read on the pool by one thread.
+struct SeedPiece {
+    PiecePlace place;
+    std::string runs_rows;
+    std::string iohanalyzer_rows;
+    std::string iohprofiler_rows;  // of the setting's data file
+    std::string iohprofiler_runs;  // of its meta-data, one JSON object each, comma separated
+    std::vector<ReadRun> runs;
+    std::vector<std::string> missing_seeds;
+    std::string failure;  // of the first seed that failed, the seeds after it not read
+};
+
+// The rows of a chunk, about (one run's at least), and of all the chunks held at once, so that
+// the memory they take stays small and the chunks are few where settings have few runs.
+constexpr long long kRowsPerChunk = 1024;
+constexpr long long kRowsInWindow = 64 * kRowsPerChunk;
+
+// The pieces of each setting's first seeds[s] seeds, in the order they are written; a setting
+// without seeds has one empty piece, which still begins and ends it.
+std::vector<PiecePlace> plan_pieces(const Study& study, const std::vector<long long>& seeds) {
+    std::vector<PiecePlace> pieces;
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        const long long per_piece = std::max(1LL, kRowsPerChunk / study.table.grid[s].generations);
+        for (long long first = 0; first == 0 || first < seeds[s]; first += per_piece) {
+            PiecePlace& piece = pieces.emplace_back();
+            piece.setting = s;
+            piece.first_seed = study.options.first_seed + first;
+            piece.seeds = std::min(per_piece, seeds[s] - first);
+            piece.setting_begins = first == 0;
+        }
+        pieces.back().setting_ends = true;
     }
+    return pieces;
+}
+
+// The rows of a piece, an empty one counted as one.
+long long rows_of(const Study& study, const PiecePlace& piece) {
+    return std::max(1LL, piece.seeds * study.table.grid[piece.setting].generations);
+}
+
+// Where each chunk's pieces begin, and last the end of the pieces: pieces in a row until the
+// chunk has kRowsPerChunk rows.
+std::vector<std::size_t> chunk_starts(const Study& study, const std::vector<PiecePlace>& pieces) {
+    std::vector<std::size_t> starts;
+    long long rows = kRowsPerChunk;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        if (rows >= kRowsPerChunk) {
+            starts.push_back(p);
+            rows = 0;
+        }
+        rows += rows_of(study, pieces[p]);
+    }
+    starts.push_back(pieces.size());
+    return starts;
+}
+
+// The evaluations a run of the setting has made by the end of each generation.
+std::vector<long long> evaluations_by_generation(const Setting& setting) {
+    std::vector<long long> evaluations;
+    for (long long g = 1; g <= setting.generations; ++g) {
+        evaluations.push_back(g * (setting.population + setting.children));
+    }
+    return evaluations;
+}
+
+// The chunks held at once: two a thread, fewer where runs are long.
+std::size_t window_of(const Study& study, const std::vector<PiecePlace>& pieces,
+                      const std::vector<std::size_t>& starts) {
+    long long largest = 1;
+    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+        long long rows = 0;
+        for (std::size_t p = starts[k]; p < starts[k + 1]; ++p) {
+            rows += rows_of(study, pieces[p]);
+        }
+        largest = std::max(largest, rows);
+    }
+    return static_cast<std::size_t>(
+        std::clamp(kRowsInWindow / largest, 1LL, 2LL * parallel_threads()));
+}
+
+// Empties the piece for the seeds at place, keeping its buffers' memory.
+void start_piece(SeedPiece& piece, const PiecePlace& place) {
+    piece.place = place;
+    piece.runs_rows.clear();
+    piece.iohanalyzer_rows.clear();
+    piece.iohprofiler_rows.clear();
+    piece.iohprofiler_runs.clear();
+    piece.runs.clear();
+    piece.missing_seeds.clear();
+    piece.failure.clear();
+}
+
+// One run's best-so-far and line that reached its best point, in the meta-data's words.
+std::string iohprofiler_run(const std::vector<GenerationRow>& rows, const GenerationLine& best,
+                            long long best_evaluations) {
+    return "\"instance\": " + std::string(rows.front().seed) +
+           ", \"evals\": " + std::to_string(rows.back().evaluations) +
+           ", \"best\": {\"evals\": " + std::to_string(best_evaluations) +
+           ", \"y\": " + std::string(best.best) + ", \"x\": [" + std::string(best.x) + ", " +
+           std::string(best.y) + "]}";
+}
+
+void add_iohprofiler_rows(std::string& data, const std::vector<GenerationRow>& rows) {
+    data += "evaluations raw_y\n";
+    for (const GenerationRow& row : rows) {
+        append_whole(data, row.evaluations);
+        data += ' ';
+        data += row.best_so_far;
+        data += '\n';
+    }
+}
+
+// Reads the piece's reports and fills it; touches nothing outside it, so that pieces are read
+// side by side. skip_missing: a run without a report is left out and named.
+void read_piece(const Study& study, bool tables_written, bool skip_missing, SeedPiece& piece) {
+    const Setting& setting = study.table.grid[piece.place.setting];
+    const SettingFacts& facts = study.table.settings[piece.place.setting];
+    const int generations = static_cast<int>(setting.generations);
+    const std::vector<long long> evaluations = evaluations_by_generation(setting);
     // What every row of the setting says alike.
     const std::string population = std::to_string(setting.population);
     const std::string children = std::to_string(setting.children);
@@ -332,24 +435,25 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
     description.generations = generations_text;
     description.known_minimum = facts.known;
     std::vector<GenerationLine> lines;
+    std::vector<GenerationRow> rows;
+    std::string report;
     std::string error;
-    IohprofilerSetting ioh;
-    if (tables.written) {
-        begin_iohprofiler_setting(study, s, ioh);
-    }
-    for (long long seed = study.options.first_seed; seed < study.options.first_seed + seeds;
-         ++seed) {
-        const std::string seed_text = std::to_string(seed);
+    const PiecePlace& place = piece.place;
+    for (long long seed = place.first_seed; seed < place.first_seed + place.seeds; ++seed) {
+        std::string seed_text = std::to_string(seed);
         const std::string path = report_path(study.runs, facts.id, seed_text);
         if (skip_missing && !std::filesystem::exists(path)) {
-            results.missing_seeds.push_back(seed_text);
+            piece.missing_seeds.push_back(seed_text);
             continue;
         }
-        const std::string report = read_or_fail(path);
-        results.reports_hash = hash_report(report, results.reports_hash);
+        if (!read_whole_file(path, report)) {
+            piece.failure = "cannot read " + path + ": " + std::strerror(errno);
+            return;
+        }
         if (!parse_report(report, generations, lines, error)) {
-            fail(path + ": not the report of a run of " + std::to_string(generations) +
-                 " generations: " + error);
+            piece.failure = path + ": not the report of a run of " + std::to_string(generations) +
+                            " generations: " + error;
+            return;
         }
         std::vector<double> bests;
         for (int g = 0; g < generations; ++g) {
@@ -357,8 +461,7 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
         }
         const std::vector<std::size_t> so_far = best_so_far_indices(bests);
         std::vector<double> best_so_far;
-        std::vector<GenerationRow> rows;
-        rows.reserve(generations);
+        rows.clear();
         for (int g = 0; g < generations; ++g) {
             best_so_far.push_back(lines[so_far[g]].best_value);
             GenerationRow& row = rows.emplace_back(description);
@@ -372,21 +475,120 @@ SettingResults read_setting(const Study& study, std::size_t s, long long seeds,
             row.best_so_far = lines[so_far[g]].best;
             row.best_so_far_value = best_so_far.back();
         }
-        append_generation_rows(tables, rows);
-        if (tables.written) {
-            add_iohprofiler_run(ioh, rows, lines[so_far.back()], evaluations[so_far.back()]);
+        if (tables_written) {
+            append_csv_rows(piece.runs_rows, runs_table(), rows);
+            append_csv_rows(piece.iohanalyzer_rows, iohanalyzer_table(), rows);
+            add_iohprofiler_rows(piece.iohprofiler_rows, rows);
+            if (!piece.iohprofiler_runs.empty()) {
+                piece.iohprofiler_runs += "},\n\t\t\t{";
+            }
+            piece.iohprofiler_runs +=
+                iohprofiler_run(rows, lines[so_far.back()], evaluations[so_far.back()]);
         }
-        add_run(results, facts, study.options.target, seed_text, evaluations,
-                std::move(best_so_far), evaluations.back());
+        piece.runs.push_back({std::move(seed_text), std::move(best_so_far), hash_report(report)});
+    }
+}
+
+// The setting whose pieces are being taken, one after another.
+struct SettingInProgress {
+    IohprofilerSetting ioh;  // where it stays while its data file is open (fail() finds it)
+    std::vector<long long> evaluations;
+};
+
+// Writes the piece's rows and adds its runs to its setting's results, in the order of the
+// pieces; fails as reading it did, or where a setting ends without any run.
+void take_piece(Study& study, GenerationTables& tables, bool skip_missing,
+                SettingInProgress& current, SeedPiece& piece) {
+    const std::size_t s = piece.place.setting;
+    const Setting& setting = study.table.grid[s];
+    SettingResults& results = study.table.results[s];
+    if (piece.place.setting_begins) {
+        current.evaluations = evaluations_by_generation(setting);
+        if (tables.written) {
+            begin_iohprofiler_setting(study, s, current.ioh);
+        }
+    }
+    if (tables.written) {
+        write_to_output(tables.runs, piece.runs_rows);
+        write_to_output(tables.iohanalyzer, piece.iohanalyzer_rows);
+        write_to_output(current.ioh.data, piece.iohprofiler_rows);
+        if (!current.ioh.runs.empty() && !piece.iohprofiler_runs.empty()) {
+            current.ioh.runs += "},\n\t\t\t{";
+        }
+        current.ioh.runs += piece.iohprofiler_runs;
+    }
+    for (ReadRun& run : piece.runs) {
+        results.reports_hash = (results.reports_hash ^ run.report_hash) * 0x100000001B3ull;
+        add_run(results, study.table.settings[s], study.options.target, std::move(run.seed),
+                current.evaluations, std::move(run.best_so_far), current.evaluations.back());
+    }
+    results.missing_seeds.insert(results.missing_seeds.end(), piece.missing_seeds.begin(),
+                                 piece.missing_seeds.end());
+    if (!piece.failure.empty()) {
+        fail(piece.failure);
+    }
+    if (!piece.place.setting_ends) {
+        return;
     }
     if (skip_missing && results.runs.runs.empty()) {
-        fail("setting " + facts.id + " has no report under " + study.runs +
+        fail("setting " + study.table.settings[s].id + " has no report under " + study.runs +
              ": --skip-missing leaves out some runs of a setting, never all");
     }
     if (tables.written) {
-        finish_iohprofiler_setting(study, s, ioh);
+        finish_iohprofiler_setting(study, s, current.ioh);
     }
-    return results;
+}
+
+// Reads the first seeds[s] runs of each setting s into the table's results and writes their
+// rows. The chunks are read side by side on the pool and taken in their order by whichever
+// thread finds the next one read, so that no thread waits for another's turn (on a busy machine
+// a thread woken for its turn may wait long for a CPU); the files, the results and the first
+// failure are those of reading one seed after another. A chunk is read into a slot of a window
+// once the chunk before it there is taken, so that memory does not grow with the runs.
+void read_settings(Study& study, const std::vector<long long>& seeds, GenerationTables& tables,
+                   bool skip_missing) {
+    study.table.results.assign(study.table.grid.size(), SettingResults());
+    const std::vector<PiecePlace> pieces = plan_pieces(study, seeds);
+    const std::vector<std::size_t> starts = chunk_starts(study, pieces);
+    const std::size_t window = window_of(study, pieces, starts);
+    std::vector<std::vector<SeedPiece>> slots(window);  // chunk k in slot k % window
+    std::vector<bool> read(window, false);
+    SettingInProgress current;
+    std::mutex mutex;
+    std::condition_variable slot_freed;
+    std::size_t next_to_take = 0;
+    bool taking = false;  // whether a thread is taking chunks
+    for_each_in_parallel(starts.size() - 1, [&](std::size_t k) {
+        std::vector<SeedPiece>& chunk = slots[k % window];
+        std::unique_lock<std::mutex> lock(mutex);
+        slot_freed.wait(lock, [&] { return k < next_to_take + window; });
+        lock.unlock();
+        chunk.resize(starts[k + 1] - starts[k]);
+        for (std::size_t p = 0; p < chunk.size(); ++p) {
+            start_piece(chunk[p], pieces[starts[k] + p]);
+        }
+        // The pieces after one that failed stay empty: the failure ends the summary first.
+        for (std::size_t p = 0; p < chunk.size() && (p == 0 || chunk[p - 1].failure.empty()); ++p) {
+            read_piece(study, tables.written, skip_missing, chunk[p]);
+        }
+        lock.lock();
+        read[k % window] = true;
+        if (taking) {
+            return;
+        }
+        taking = true;
+        while (read[next_to_take % window]) {
+            lock.unlock();
+            for (SeedPiece& piece : slots[next_to_take % window]) {
+                take_piece(study, tables, skip_missing, current, piece);
+            }
+            lock.lock();
+            read[next_to_take % window] = false;
+            ++next_to_take;
+            slot_freed.notify_all();
+        }
+        taking = false;
+    });
 }
 
 // Whether the two settings' reports are byte for byte the same, seed by seed (both of the
@@ -432,13 +634,19 @@ void write_text_file(const std::string& path, const std::string& text) {
     finish_output(output);
 }
 
+// The first seeds of each setting that the summary reads.
+std::vector<long long> seeds_to_read_per_setting(const Study& study) {
+    std::vector<long long> seeds;
+    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
+        seeds.push_back(seeds_to_read(study, s));
+    }
+    return seeds;
+}
+
 // The race replayed on the runs made, with what the summary reads of each setting.
 Race replay_study_race(Study& study) {
     GenerationTables none;
-    study.table.results.clear();
-    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(read_setting(study, s, seeds_to_read(study, s), none, false));
-    }
+    read_settings(study, seeds_to_read_per_setting(study), none, false);
     study.table.race = study_race_plan(study.options);
     return replay_race(study.table, *study.table.race);
 }
@@ -581,10 +789,7 @@ int main(int argc, char** argv) {
         check_race_made(study);
     }
     GenerationTables tables = open_generation_tables(study);
-    for (std::size_t s = 0; s < study.table.grid.size(); ++s) {
-        study.table.results.push_back(
-            read_setting(study, s, seeds_to_read(study, s), tables, skip_missing));
-    }
+    read_settings(study, seeds_to_read_per_setting(study), tables, skip_missing);
     finish_generation_tables(tables);
     const AnalysisOutputs outputs = analysis_outputs(
         study.table, find_same_runs(study), study.folder,

@@ -1,8 +1,12 @@
 // The summariser on reports made by hand: every figure of the summary worked out by hand,
-// identical runs named, and a report of the wrong shape refused.
+// identical runs named, a report of the wrong shape refused, and the same files and failures
+// however many threads read the reports.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "program_runner.h"
 #include "result_tables.h"
 #include "texts.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -255,6 +260,200 @@ TEST(Summariser, NamesAReportOfTheWrongShape) {
     EXPECT_NE(run.err.find("runs/hand/5"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("generation 3"), std::string::npos) << run.err;
     EXPECT_FALSE(path_exists(study + "/summary.csv"));
+    remove_tree(study);
+}
+
+struct ReportedSetting {
+    std::string id;
+    int generations;
+};
+
+// A study of the settings, runs seeds each, every value its own so that a row, run or setting
+// out of place shows.
+std::string study_of(int runs, const std::vector<ReportedSetting>& grid) {
+    const std::string study = make_temporary_directory();
+    write_file(study + "/study.conf",
+               "runs=" + std::to_string(runs) + "\nfirst-seed=1\ntarget=0.001\n");
+    std::string settings =
+        "setting,objective,program,population,children,generations,known_minimum,known_x,"
+        "known_y\n";
+    for (const ReportedSetting& setting : grid) {
+        settings +=
+            setting.id + ",1,gaminimize,2,1," + std::to_string(setting.generations) + ",-1,50,50\n";
+        make_directory_tree(study + "/runs/" + setting.id);
+        for (int seed = 1; seed <= runs; ++seed) {
+            std::vector<std::string> best;
+            for (int g = 0; g < setting.generations; ++g) {
+                best.push_back(stream_text(((seed * 7 + g * 13 + setting.id[0]) % 101) / 50.0 - 1));
+            }
+            write_file(study + "/runs/" + setting.id + "/" + std::to_string(seed),
+                       fixture_report(best));
+        }
+    }
+    write_file(study + "/settings.csv", settings);
+    return study;
+}
+
+// Settings of 120 seeds, their reports read in pieces of 51, 3 and 51 seeds, chunks of about a
+// thousand rows: a's seeds 1 to 102, then 103 to 120 with b's 1 to 3, b's 4 to 9, 10 to 15 ...
+const std::vector<ReportedSetting> kManyChunks = {{"a", 20}, {"b", 300}, {"c", 20}};
+
+// Runs so long that one chunk at a time is held, beside a setting of short runs.
+const std::vector<ReportedSetting> kLongRuns = {{"l", 33000}, {"m", 5}};
+
+std::vector<int> allowed_cpus() {
+    cpu_set_t set;
+    EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            cpus.push_back(cpu);
+        }
+    }
+    return cpus;
+}
+
+void allow_cpus(const std::vector<int>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus) {
+        CPU_SET(cpu, &set);
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+}
+
+// The summariser run on the first cpus of the allowed ones: it makes a thread per CPU it may
+// run on, as this thread's affinity passes to it.
+ProgramRun summarise_on(const std::vector<int>& allowed, std::size_t cpus,
+                        const ProgramOptions& options) {
+    allow_cpus(std::vector<int>(allowed.begin(), allowed.begin() + cpus));
+    const ProgramRun run = run_program_with_input(SUMMARISER_PATH, "", options);
+    allow_cpus(allowed);
+    return run;
+}
+
+// Every file under folder by its path below it, with its content.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                read_file(entry.path().string());
+        }
+    }
+    return files;
+}
+
+void remove_outputs(const std::string& study) {
+    for (const auto& entry : std::filesystem::directory_iterator(study)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "runs" && name != "study.conf" && name != "settings.csv") {
+            remove_tree(entry.path().string());
+        }
+    }
+}
+
+// The summary of the same reports on one CPU and on several: every file (runs.csv,
+// iohanalyzer.csv, iohprofiler/, the summaries, the pictures' data) and the table the same,
+// with every report, with some missing (left out by --skip-missing) and with runs so long that
+// the chunks are read one at a time.
+TEST(Summariser, EveryFileTheSameOnOneThreadAndOnSeveral) {
+    const std::vector<int> allowed = allowed_cpus();
+    if (allowed.size() < 2) {
+        GTEST_SKIP() << "one CPU: no other thread count to compare with";
+    }
+    const struct {
+        int runs;
+        std::vector<ReportedSetting> grid;
+        std::vector<std::string> missing;
+        std::vector<std::string> options;
+    } cases[] = {{120, kManyChunks, {}, {}},
+                 {120, kManyChunks, {"a/7", "a/80", "b/3", "b/119"}, {"--skip-missing"}},
+                 {3, kLongRuns, {}, {}}};
+    for (const auto& c : cases) {
+        const std::string study = study_of(c.runs, c.grid);
+        for (const std::string& report : c.missing) {
+            remove_tree(study + "/runs/" + report);
+        }
+        std::map<std::string, std::string> alone;
+        std::string alone_table;
+        for (std::size_t cpus : {std::size_t(1), std::size_t(2), std::size_t(3), allowed.size()}) {
+            if (cpus > allowed.size()) {
+                continue;
+            }
+            remove_outputs(study);
+            ProgramOptions options;
+            options.arguments = {study, "--plot-data", study + "/plot"};
+            options.arguments.insert(options.arguments.end(), c.options.begin(), c.options.end());
+            make_directory_tree(study + "/plot");
+            const ProgramRun run = summarise_on(allowed, cpus, options);
+            ASSERT_EQ(run.exit_status, 0) << run.err;
+            std::map<std::string, std::string> files = files_under(study);
+            for (auto report = files.begin(); report != files.end();) {
+                report = report->first.rfind("runs/", 0) == 0 ? files.erase(report) : ++report;
+            }
+            if (cpus == 1) {
+                ASSERT_GT(split_lines(files["runs.csv"]).size(), 10000u);
+                ASSERT_EQ(files.count("iohprofiler/gaminimize/IOHprofiler_f1_" +
+                                      std::to_string(c.grid.size()) + ".json"),
+                          1u);
+                alone = files;
+                alone_table = run.out;
+                continue;
+            }
+            ASSERT_EQ(files.size(), alone.size()) << cpus << " CPUs";
+            for (const auto& [path, text] : alone) {
+                EXPECT_TRUE(files[path] == text) << path << " differs on " << cpus << " CPUs";
+            }
+            EXPECT_EQ(run.out, alone_table) << cpus << " CPUs";
+        }
+        remove_tree(study);
+    }
+}
+
+// Broken reports in chunks read side by side: whatever the threads, the summary fails on the
+// first in the order of the settings and seeds, as reading one after another does, and leaves
+// no table and no temporary behind. The first lies deep in a's second chunk, the second first
+// in a later chunk, which a thread of its own reaches sooner.
+TEST(Summariser, NamesTheFirstBrokenReportInOrderOnAnyThreads) {
+    const std::vector<int> allowed = allowed_cpus();
+    const std::string study = study_of(120, kManyChunks);
+    write_file(study + "/runs/a/120", fixture_report({"1", "2"}));
+    write_file(study + "/runs/b/10", fixture_report({"1"}));
+    remove_tree(study + "/runs/c/2");
+    const struct {
+        std::vector<std::string> options;
+        const char* named;
+    } cases[] = {{{}, "runs/a/120: not the report of a run of 20 generations"},
+                 {{"--skip-missing"}, "runs/a/120: not the report of a run of 20 generations"},
+                 {{}, "/runs/c/2: "}};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        if (k == 2) {
+            write_file(study + "/runs/a/120", read_file(study + "/runs/a/119"));
+            write_file(study + "/runs/b/10", read_file(study + "/runs/b/11"));
+        }
+        std::string alone;
+        for (std::size_t cpus : {std::size_t(1), allowed.size()}) {
+            ProgramOptions options;
+            options.arguments = {study};
+            options.arguments.insert(options.arguments.end(), cases[k].options.begin(),
+                                     cases[k].options.end());
+            const ProgramRun run = summarise_on(allowed, cpus, options);
+            EXPECT_EQ(run.exit_status, 1) << cpus << " CPUs";
+            EXPECT_NE(run.err.find(cases[k].named), std::string::npos) << run.err;
+            if (cpus == 1) {
+                alone = run.err;
+            } else {
+                EXPECT_EQ(run.err, alone) << cpus << " CPUs";
+            }
+            EXPECT_FALSE(path_exists(study + "/runs.csv"));
+            EXPECT_FALSE(path_exists(study + "/summary.csv"));
+            for (const auto& [path, text] : files_under(study)) {
+                EXPECT_FALSE(is_temporary_name(std::filesystem::path(path).filename().string()))
+                    << path << " left behind on " << cpus << " CPUs";
+            }
+        }
+    }
     remove_tree(study);
 }
 
