@@ -239,12 +239,10 @@ void count_reaching_by_steps(const OrderedRanks& ranks, Arrangement& arrangement
     }
 }
 
-// count_reaching one block at a time, fill_block(b, from) giving block b's arrangement: each
-// block's set-asides, down to the last step's members, add the rank each moves to
-// counting.moved; the steps then replay the moves on the sums. Rank sums are multiples of one
-// half, exact in any order of addition.
-template <typename FillBlock>
-void count_reaching_by_blocks(const OrderedRanks& ranks, FillBlock fill_block, Counting& counting,
+// count_reaching one block at a time: each block's set-asides, down to the last step's
+// members, add the rank each moves to counting.moved; the steps then replay the moves on the
+// sums. Rank sums are multiples of one half, exact in any order of addition.
+void count_reaching_by_blocks(const OrderedRanks& ranks, Counting& counting,
                               const std::vector<Step>& steps, std::vector<double>& reaching) {
     const std::size_t k = ranks.treatments;
     const std::size_t fewest = steps.back().members;
@@ -255,7 +253,7 @@ void count_reaching_by_blocks(const OrderedRanks& ranks, FillBlock fill_block, C
     double* moved = counting.moved.data();
     for (std::size_t b = 0; b < ranks.blocks; ++b) {
         const double* values = ranks.values.data() + b * k;
-        fill_block(b, from);
+        std::copy_n(counting.arrangement.from.data() + b * k, k, from);
         for (std::size_t i = 0; i < k; ++i) {
             sums[i] += values[from[i]];
             to[from[i]] = static_cast<Position>(i);
@@ -292,12 +290,7 @@ void count_reaching_by_blocks(const OrderedRanks& ranks, FillBlock fill_block, C
 void count_reaching(const OrderedRanks& ranks, Counting& counting, const std::vector<Step>& steps,
                     std::vector<double>& reaching) {
     if (counted_by_blocks(ranks)) {
-        const Position* arrangement = counting.arrangement.from.data();
-        const std::size_t k = ranks.treatments;
-        const auto copy_block = [arrangement, k](std::size_t b, Position* from) {
-            std::copy_n(arrangement + b * k, k, from);
-        };
-        count_reaching_by_blocks(ranks, copy_block, counting, steps, reaching);
+        count_reaching_by_blocks(ranks, counting, steps, reaching);
     } else {
         count_reaching_by_steps(ranks, counting.arrangement, steps, counting.sums, reaching);
     }
