@@ -26,19 +26,3 @@ PlannedOutputs planned_outputs(const RunsTable& table, const std::vector<int>& s
     }
     return outputs;
 }
-
-AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
-                                 const std::string& folder,
-                                 const std::optional<std::string>& data_folder,
-                                 const std::vector<std::string>& shown, bool programs) {
-    PlannedOutputs planned = planned_outputs(table, same, folder, data_folder, shown, programs);
-    AnalysisOutputs outputs;
-    for (const ResultFile& file : planned.files) {
-        outputs.files.push_back({file.path, made_text(file.make)});
-    }
-    outputs.data = std::move(planned.data);
-    outputs.jobs = std::move(planned.jobs);
-    outputs.table_text = made_text(planned.table_text);
-    outputs.judging = std::move(planned.judging);
-    return outputs;
-}

@@ -12,23 +12,15 @@
 #include "result_tables.h"
 #include "runs.h"
 
-struct AnalysisOutputs {
-    std::vector<AnalysisFile> files;  // the summary's files, and the pictures' plan with pictures
-    std::vector<AnalysisFile> data;   // the pictures' data files
-    std::vector<PictureJob> jobs;     // that draw the pictures from their data
-    std::string table_text;           // summary.txt, the table the commands print
-    std::string judging;              // judging_text: "" where every setting minimised
-};
-
-// AnalysisOutputs whose result files are made as they are written, from the analysis held here
-// and the table it was made of, which must outlive them.
+// What an analysis writes, its result files made as they are written, from the analysis held
+// here and the table it was made of, which must outlive them.
 struct PlannedOutputs {
     std::unique_ptr<const Analysis> analysis;
-    std::vector<ResultFile> files;
-    std::vector<AnalysisFile> data;
-    std::vector<PictureJob> jobs;
-    TextMaker table_text;
-    std::string judging;
+    std::vector<ResultFile> files;   // the summary's files, and the pictures' plan with pictures
+    std::vector<AnalysisFile> data;  // the pictures' data files
+    std::vector<PictureJob> jobs;    // that draw the pictures from their data
+    TextMaker table_text;            // summary.txt, the table the commands print
+    std::string judging;             // judging_text: "" where every setting minimised
 };
 
 // The analysis of the table and its files in folder; with a data_folder, the pictures' data
@@ -40,9 +32,3 @@ PlannedOutputs planned_outputs(const RunsTable& table, const std::vector<int>& s
                                const std::string& folder,
                                const std::optional<std::string>& data_folder,
                                const std::vector<std::string>& shown = {}, bool programs = false);
-
-// planned_outputs with every file's text made whole.
-AnalysisOutputs analysis_outputs(const RunsTable& table, const std::vector<int>& same,
-                                 const std::string& folder,
-                                 const std::optional<std::string>& data_folder,
-                                 const std::vector<std::string>& shown = {}, bool programs = false);

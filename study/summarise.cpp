@@ -791,14 +791,18 @@ int main(int argc, char** argv) {
     GenerationTables tables = open_generation_tables(study);
     read_settings(study, seeds_to_read_per_setting(study), tables, skip_missing);
     finish_generation_tables(tables);
-    const AnalysisOutputs outputs = analysis_outputs(
+    const PlannedOutputs outputs = planned_outputs(
         study.table, find_same_runs(study), study.folder,
         plot_data.empty() ? std::nullopt : std::optional<std::string>(plot_data), shown);
-    for (const std::vector<AnalysisFile>* files : {&outputs.files, &outputs.data}) {
-        for (const AnalysisFile& file : *files) {
-            write_text_file(file.path, file.text);
+    for (const ResultFile& file : outputs.files) {
+        if (!write_made_file(file.path, file.make)) {
+            fail("cannot write " + file.path + ": " + std::strerror(errno));
         }
     }
-    std::cout << outputs.table_text << std::flush;
+    for (const AnalysisFile& file : outputs.data) {
+        write_text_file(file.path, file.text);
+    }
+    std::cout << std::flush;
+    write_made_text(stdout, outputs.table_text);
     return 0;
 }

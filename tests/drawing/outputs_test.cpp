@@ -50,10 +50,23 @@ RunsTable scattered_table(int objectives, long long settings, int runs) {
     return table;
 }
 
-AnalysisOutputs outputs_on(unsigned threads, const RunsTable& table) {
+// Every file of an analysis, its text made whole, and the printed table.
+struct MadeOutputs {
+    std::vector<AnalysisFile> files;
+    std::vector<AnalysisFile> data;
+    std::string table_text;
+};
+
+MadeOutputs outputs_on(unsigned threads, const RunsTable& table) {
     set_parallel_threads(threads);
-    AnalysisOutputs outputs =
-        analysis_outputs(table, std::vector<int>(table.grid.size(), -1), "out", "data");
+    PlannedOutputs planned =
+        planned_outputs(table, std::vector<int>(table.grid.size(), -1), "out", "data");
+    MadeOutputs outputs;
+    for (const ResultFile& file : planned.files) {
+        outputs.files.push_back({file.path, made_text(file.make)});
+    }
+    outputs.data = std::move(planned.data);
+    outputs.table_text = made_text(planned.table_text);
     set_parallel_threads(0);
     return outputs;
 }
@@ -69,11 +82,11 @@ TEST(AnalysisOutputs, EveryFileTheSameOnOneThreadAndOnSeveral) {
     } cases[] = {{3, 4, 12}, {1, 2, static_cast<int>(kSplitRanks / 2) + 50}, {500, 9, 1}};
     for (const auto& c : cases) {
         const RunsTable table = scattered_table(c.objectives, c.settings, c.runs);
-        const AnalysisOutputs alone = outputs_on(1, table);
+        const MadeOutputs alone = outputs_on(1, table);
         ASSERT_GT(alone.files.size(), 5u);
         ASSERT_FALSE(alone.data.empty());
         for (unsigned threads : {2u, 3u, 8u, 15u}) {
-            const AnalysisOutputs shared = outputs_on(threads, table);
+            const MadeOutputs shared = outputs_on(threads, table);
             ASSERT_EQ(shared.files.size(), alone.files.size()) << threads << " threads";
             for (std::size_t f = 0; f < alone.files.size(); ++f) {
                 EXPECT_EQ(shared.files[f].path, alone.files[f].path);
